@@ -1,0 +1,37 @@
+# Helpers shared by the library, test and benchmark folders.
+
+# Warnings apply to project code only, never to Qt's headers.
+function(ramifex_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# One QtTest executable registered with CTest.
+#   ramifex_add_test(tst_name SOURCES a.cpp ... LIBS target ... [NEEDS_GL])
+# NEEDS_GL marks tests that need an OpenGL context (an X server); the
+# sanitizer run leaves those out by their label.
+function(ramifex_add_test name)
+  cmake_parse_arguments(ARG "NEEDS_GL" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ramifex_test_support Qt5::Test)
+  target_compile_definitions(${name} PRIVATE
+    RAMIFEX_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    RAMIFEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  ramifex_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_NEEDS_GL)
+    set_tests_properties(${name} PROPERTIES LABELS gl)
+  else()
+    set_tests_properties(${name} PROPERTIES LABELS nogl)
+  endif()
+endfunction()
+
+# Adds every folder below `dir` that holds a CMakeLists.txt, so that a new
+# area needs no edit of a shared list. Only leaf folders hold one.
+function(ramifex_add_subfolders dir)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file IN LISTS lists)
+    get_filename_component(folder ${list_file} DIRECTORY)
+    add_subdirectory(${folder})
+  endforeach()
+endfunction()

@@ -1,0 +1,68 @@
+#include "support/DialogAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+namespace RamifexTest {
+
+namespace {
+const int pollIntervalMs = 20;
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+} // namespace
+
+DialogAnswerer::DialogAnswerer(Answer answer, int timeoutMs, QObject* parent)
+    : QObject(parent), answer_(std::move(answer)), timer_(new QTimer(this)), remainingMs_(timeoutMs)
+{
+    connect(timer_, &QTimer::timeout, this, &DialogAnswerer::poll);
+    timer_->start(pollIntervalMs);
+}
+
+DialogAnswerer* DialogAnswerer::clickButton(const QString& buttonText, int timeoutMs)
+{
+    return new DialogAnswerer(
+        [buttonText](QWidget* dialog) {
+            if (!buttonText.isEmpty()) {
+                for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                    if (withoutMnemonic(button->text()) == withoutMnemonic(buttonText)) {
+                        button->click();
+                        return;
+                    }
+                }
+            }
+            if (auto* asDialog = qobject_cast<QDialog*>(dialog))
+                asDialog->accept();
+            else
+                dialog->close();
+        },
+        timeoutMs, qApp);
+}
+
+void DialogAnswerer::poll()
+{
+    remainingMs_ -= pollIntervalMs;
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) {
+        if (remainingMs_ <= 0) {
+            timedOut_ = true;
+            timer_->stop();
+        }
+        return;
+    }
+    timer_->stop();
+    answered_ = true;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog))
+        dialogText_ = box->text();
+    else
+        dialogText_ = dialog->windowTitle();
+    answer_(dialog);
+}
+
+} // namespace RamifexTest

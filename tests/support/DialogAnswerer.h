@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+class QTimer;
+
+namespace RamifexTest {
+
+// Answers the next modal dialog or message box that a test's action opens.
+// Modal widgets run their own event loop, so the answer must come from a
+// timer that polls for the dialog; a dialog that never appears fails the
+// test instead of hanging it.
+class DialogAnswerer : public QObject {
+    Q_OBJECT
+public:
+    using Answer = std::function<void(QWidget* dialog)>;
+
+    // Arms the answerer: `answer` is called with the first modal widget that
+    // shows within `timeoutMs`.
+    explicit DialogAnswerer(Answer answer, int timeoutMs = 5000, QObject* parent = nullptr);
+
+    // Answers a message box or dialog by clicking the button with this text
+    // (mnemonic ampersands ignored), or, with an empty text, by accepting it.
+    static DialogAnswerer* clickButton(const QString& buttonText, int timeoutMs = 5000);
+
+    bool answered() const { return answered_; }
+    bool timedOut() const { return timedOut_; }
+    // The text of the answered dialog (a message box's text, else its title).
+    QString dialogText() const { return dialogText_; }
+
+private slots:
+    void poll();
+
+private:
+    Answer answer_;
+    QTimer* timer_;
+    int remainingMs_;
+    bool answered_ = false;
+    bool timedOut_ = false;
+    QString dialogText_;
+};
+
+} // namespace RamifexTest
