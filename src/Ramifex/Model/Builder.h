@@ -19,6 +19,8 @@ namespace Ramifex {
 namespace Model {
 
 class ColorPool;
+class PrimitiveClass;
+class Rule;
 class RuleSet;
 namespace Rendering {
 class Renderer;
@@ -59,13 +61,35 @@ public:
 private:
     struct Progress;
 
+    using Command = void (Builder::*)(const QString& value);
+
     void expandBreadthFirst(Progress& progress);
     void expandDepthFirst(Progress& progress);
-    bool applyPending(RuleState& entry);
+    void takePending(RuleState& entry);
+    bool applyTakenState();
     bool isOutsideSizeLimits();
+    void logReport() const;
+
     void setRaytracerCommand(const QString& name, QString value);
-    void setLimitRulesMaxDepth(int depth);
-    void logReport(int generation) const;
+    void setClassProperty(PrimitiveClass* primitiveClass, const QString& property, const QString& key,
+                          const QString& value);
+    void setMaxDepthCommand(const QString& value);
+    void setColorPoolCommand(const QString& value);
+    void ignoreCommand(const QString& value);
+    void setRngCommand(const QString& value);
+    void setSyncRandomCommand(const QString& value);
+    void setMaxSizeCommand(const QString& value);
+    void setMinSizeCommand(const QString& value);
+    void setMaxObjectsCommand(const QString& value);
+    void setSeedCommand(const QString& value);
+    void setBackgroundCommand(const QString& value);
+    void setScaleCommand(const QString& value);
+    void setTranslationCommand(const QString& value);
+    void setPivotCommand(const QString& value);
+    void setRotationCommand(const QString& value);
+    void setPerspectiveAngleCommand(const QString& value);
+    void openGLCommand(const QString& value);
+    void templateCommand(const QString& value);
 
     State state;
     bool userCancelled = false;
@@ -84,12 +108,15 @@ private:
     bool syncRandom = false;
     int initialSeed = 0;
     State* currentState = nullptr;
+    Rule* currentRule = nullptr;
     std::unique_ptr<ColorPool> colorPool;
     RaytracerCommandList raytracerCommands;
 
     // Set by "set rng old"; the streams go back to the twister when the build
     // ends, so the old generator never outlives the build that asked for it.
     bool usesCLibraryGenerator = false;
+    // Counters of one build, read by the end report.
+    int generation = 0;
     int maxTerminated = 0;
     int minTerminated = 0;
 };
