@@ -34,6 +34,10 @@ namespace {
 // The dialog gets its events at least this often, so that Cancel answers
 // even while the shown percentage stands still.
 const qint64 eventIntervalMs = 100;
+// Reading the clock after every applied call would cost more than a small
+// call itself; it is read after this much work (applied calls plus the
+// children they made), which still takes well under the interval.
+const int workBetweenClockReads = 16;
 
 QString progressLabel(int generation, int objects, int pending)
 {
@@ -120,6 +124,7 @@ struct Builder::Progress {
     QProgressDialog dialog;
     int lastPercent = 0;
     QElapsedTimer sinceEvents;
+    int workLeft = workBetweenClockReads;
 
     explicit Progress(bool verbose)
         : dialog("Building objects...", "Cancel", 0, 100, nullptr)
@@ -142,9 +147,14 @@ struct Builder::Progress {
         dialog.setValue(percent);
     }
 
-    // Called after every applied call; true once the user pressed Cancel.
-    bool cancelledMeanwhile()
+    // Called after every applied call with the number of children it made;
+    // true once the user pressed Cancel.
+    bool cancelledMeanwhile(int children)
     {
+        workLeft -= children + 1;
+        if (workLeft > 0)
+            return false;
+        workLeft = workBetweenClockReads;
         if (sinceEvents.elapsed() < eventIntervalMs)
             return false;
         QCoreApplication::processEvents();
@@ -243,11 +253,12 @@ void Builder::expandBreadthFirst(Progress& progress)
         generation++;
         nextStack.clear();
         for (RuleState& entry : stack) {
+            const int childrenBefore = nextStack.size();
             takePending(entry);
             if (syncRandom)
                 RandomSources::setSeed(generationSeed);
             applyTakenState();
-            if (progress.cancelledMeanwhile()) {
+            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore)) {
                 userCancelled = true;
                 return;
             }
@@ -281,7 +292,7 @@ void Builder::expandDepthFirst(Progress& progress)
             for (int i = nextStack.size() - 1; i >= 0; i--)
                 pending.push_back(std::move(nextStack[i]));
         }
-        if (progress.cancelledMeanwhile()) {
+        if (progress.cancelledMeanwhile(nextStack.size())) {
             userCancelled = true;
             return;
         }
