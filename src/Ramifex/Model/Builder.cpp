@@ -1,6 +1,8 @@
 #include "Ramifex/Model/Builder.h"
 
+#include "Ramifex/Model/AmbiguousRule.h"
 #include "Ramifex/Model/ColorPool.h"
+#include "Ramifex/Model/CustomRule.h"
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/Renderer.h"
@@ -267,10 +269,26 @@ void Builder::expandBreadthFirst(Progress& progress)
     }
 }
 
+void Builder::giveRulesDepthLimit(int depth)
+{
+    // A definition of a name defined several times keeps a limit of its own;
+    // only rules and definitions without one receive the builder's.
+    for (Rule* rule : ruleSet->getRules()) {
+        if (auto* ambiguous = dynamic_cast<AmbiguousRule*>(rule)) {
+            for (CustomRule* definition : ambiguous->getRules()) {
+                if (definition->getMaxDepth() <= 0)
+                    definition->setMaxDepth(depth);
+            }
+        } else if (rule->getMaxDepth() <= 0) {
+            rule->setMaxDepth(depth);
+        }
+    }
+}
+
 void Builder::expandDepthFirst(Progress& progress)
 {
     if (maxGenerations > 0)
-        ruleSet->setRulesMaxDepth(maxGenerations);
+        giveRulesDepthLimit(maxGenerations);
 
     // The pending calls, the next one to apply last: children are pushed in
     // reverse, so the first child is applied next.
@@ -408,7 +426,7 @@ void Builder::setMaxDepthCommand(const QString& value)
 {
     maxGenerations = toInt(value, "Command 'maxdepth' expected integer parameter. Found: %1");
     if (ruleSet->getRecurseDepth() && maxGenerations > 0)
-        ruleSet->setRulesMaxDepth(maxGenerations);
+        giveRulesDepthLimit(maxGenerations);
 }
 
 void Builder::setColorPoolCommand(const QString& value)

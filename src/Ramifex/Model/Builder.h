@@ -68,6 +68,7 @@ private:
     void takePending(RuleState& entry);
     bool applyTakenState();
     bool isOutsideSizeLimits();
+    void giveRulesDepthLimit(int depth);
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);
