@@ -6,7 +6,7 @@
 namespace VelmoraCore {
 namespace Logging {
 
-enum LogLevel {
+enum LogLevel : int {
     DebugLevel = 1,
     TimingLevel = 2,
     InfoLevel = 3,

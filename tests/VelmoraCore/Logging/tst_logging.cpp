@@ -102,7 +102,11 @@ void TestLogging::rowColourAndDockVisibility()
     QFETCH(LogLevel, level);
     QFETCH(QColor, background);
     QFETCH(bool, showsDock);
-    QWidget dock; // closed, as after the user closed the Log dock
+    // A dock inside a window that is never shown: no native window is made,
+    // yet the dock's own hidden flag shows what the logger did.
+    QWidget window;
+    QWidget dock(&window);
+    dock.hide(); // as after the user closed the Log dock
     ListWidgetLogger logger(&dock);
     QCOMPARE(logger.getListWidget()->parentWidget(), &dock);
     LOG("first", InfoLevel);
@@ -121,9 +125,7 @@ void TestLogging::newestRowIsScrolledIntoView()
     QWidget dock;
     ListWidgetLogger logger(&dock);
     QListWidget* list = logger.getListWidget();
-    list->resize(200, 80);
-    dock.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    list->resize(200, 80); // never shown: the view scrolls by its geometry alone
     for (int i = 0; i < 200; ++i) {
         INFO(QString("row %1").arg(i));
         QCoreApplication::processEvents();
