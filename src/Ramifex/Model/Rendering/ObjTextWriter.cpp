@@ -26,6 +26,23 @@ char* formatThroughQt(char* out, float value)
     return out + text.size();
 }
 
+const char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                         "8081828384858687888990919293949596979899";
+
+void writePair(char* out, unsigned pair)
+{
+    std::memcpy(out, digitPairs + 2 * pair, 2);
+}
+
+// The two characters of 0..99 as the low 16 bits, tens first in memory.
+std::uint64_t pairOf(unsigned pair)
+{
+    std::uint16_t characters;
+    std::memcpy(&characters, digitPairs + 2 * pair, 2);
+    return characters;
+}
+
 // Writes `value` in the general format with six significant digits, for
 // magnitudes from 1e-4 up to 1e6, where that format is positional. The six
 // digits come from exact integer arithmetic on the float's bits, so the
@@ -40,16 +57,20 @@ char* formatPositional(char* out, float value)
     if (!(magnitude >= 1e-4 && magnitude < 1e6))
         return nullptr;
 
-    int exponent10 = -4;
-    while (magnitude >= powers[exponent10 + 5])
-        exponent10++;
-
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
+    const int exponent2 = int((bits >> 23) & 0xFFu) - 127;
+    // floor(log10(2) * exponent2) is the decimal exponent or one below it.
+    int exponent10 = (exponent2 * 1233) >> 12;
+    if (exponent10 < -4)
+        exponent10 = -4;
+    if (magnitude >= powers[exponent10 + 5])
+        exponent10++;
+
     const std::uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
-    const int shift = 150 - int((bits >> 23) & 0xFFu); // value = mantissa / 2^shift, shift in 4..37
+    const int shift = 23 - exponent2; // value = mantissa / 2^shift, shift in 4..37
     const std::uint64_t scaled = mantissa * scales[5 - exponent10];
-    std::uint64_t digits = scaled >> shift;
+    unsigned digits = unsigned(scaled >> shift);
     const std::uint64_t remainder = scaled & ((std::uint64_t(1) << shift) - 1);
     const std::uint64_t half = std::uint64_t(1) << (shift - 1);
     if (remainder == half)
@@ -63,35 +84,31 @@ char* formatPositional(char* out, float value)
         exponent10++;
     }
 
-    char text[6];
-    for (int i = 5; i >= 0; i--) {
-        text[i] = char('0' + digits % 10);
-        digits /= 10;
-    }
-    int significant = 6;
-    while (significant > 1 && text[significant - 1] == '0')
-        significant--;
+    // The six digit characters are kept in one register, first digit in the
+    // lowest byte, and stored with fixed-size copies (every field has room
+    // for 32 bytes): copying through a character array would stall on every
+    // number, and a variable-length copy would cost a library call.
+    const std::uint64_t text = pairOf(digits / 10000) | pairOf(digits / 100 % 100) << 16 |
+                               pairOf(digits % 100) << 32;
+    const std::uint64_t digitValues = text - 0x303030303030u;
+    const int significant = (63 - __builtin_clzll(digitValues)) / 8 + 1;
 
-    if (value < 0)
-        *out++ = '-';
+    *out = '-';
+    out += std::signbit(value) ? 1 : 0;
     if (exponent10 >= 0) {
         const int whole = exponent10 + 1;
-        std::memcpy(out, text, size_t(whole));
-        out += whole;
-        if (significant > whole) {
-            *out++ = '.';
-            std::memcpy(out, text + whole, size_t(significant - whole));
-            out += significant - whole;
-        }
-    } else {
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = -1; i > exponent10; i--)
-            *out++ = '0';
-        std::memcpy(out, text, size_t(significant));
-        out += significant;
+        std::memcpy(out, &text, 8);
+        if (significant <= whole)
+            return out + whole;
+        out[whole] = '.';
+        const std::uint64_t fraction = text >> (8 * whole);
+        std::memcpy(out + whole + 1, &fraction, 8);
+        return out + significant + 1;
     }
-    return out;
+    std::memcpy(out, "0.000000", 8);
+    out += 1 - exponent10;
+    std::memcpy(out, &text, 8);
+    return out + significant;
 }
 
 char* formatCoordinateTo(char* out, float value)
@@ -195,14 +212,20 @@ void ObjTextWriter::appendCoordinate(float value)
 
 void ObjTextWriter::appendIndex(unsigned index)
 {
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + index % 10);
-        index /= 10;
-    } while (index != 0);
-    while (count > 0)
-        *end_++ = digits[--count];
+    int length = 1;
+    for (unsigned bound = 10; length < 10 && index >= bound; bound *= 10)
+        length++;
+    char* digit = end_ + length;
+    end_ = digit;
+    while (index >= 100) {
+        digit -= 2;
+        writePair(digit, index % 100);
+        index /= 100;
+    }
+    if (index >= 10)
+        writePair(digit - 2, index);
+    else
+        digit[-1] = char('0' + index);
 }
 
 void ObjTextWriter::appendText(const char* text, int length)
