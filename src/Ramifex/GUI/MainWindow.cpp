@@ -384,7 +384,7 @@ void MainWindow::createMenus()
     editMenu->addSeparator();
     editMenu->addAction(insertCameraSettingsAction);
     // The command snippets are not part of this build yet.
-    editMenu->addMenu(QStringLiteral("Insert Command"))->setEnabled(false);
+    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
 
     renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
