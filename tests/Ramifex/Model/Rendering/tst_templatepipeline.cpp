@@ -166,5 +166,15 @@ void TestTemplatePipeline::sunflowRendersTheColoredScene()
 #endif
 }
 
+// The desktop bus library keeps one buffer to the end of the process once a
+// widget exists (the builder's progress dialog), which the leak checker of
+// the sanitizer build would otherwise report as ours.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 QTEST_MAIN(TestTemplatePipeline)
 #include "tst_templatepipeline.moc"
