@@ -1,0 +1,78 @@
+// Runs any text through the whole pipeline, preprocessor to builder, into a
+// renderer that only counts. Exceptions are the pipeline's normal answer to a
+// bad script; crashes, hangs and sanitizer reports are findings.
+
+#include "CountingRenderer.h"
+
+#include "Ramifex/Model/Builder.h"
+#include "Ramifex/Model/RandomSources.h"
+#include "Ramifex/Model/RuleSet.h"
+#include "Ramifex/Parser/Preprocessor.h"
+#include "Ramifex/Parser/Tokenizer.h"
+#include "Ramifex/Parser/VexelScriptParser.h"
+#include "VelmoraCore/Exceptions/Exception.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Small limits keep one input fast: the object limit is forced low (the
+// script cannot raise it), and a build still running after the budget is
+// cancelled through its progress dialog, as a user would.
+const char* const objectLimit = "2000";
+const int budgetMs = 300;
+
+void cancelRunningBuild()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+            dialog->cancel();
+    }
+}
+
+void runPipeline(const QString& script)
+{
+    Ramifex::Parser::Preprocessor preprocessor;
+    QString text = preprocessor.process(script, 1);
+    text.replace("maxobjects", "maxobjectz", Qt::CaseInsensitive);
+    Ramifex::Parser::Tokenizer tokenizer(text);
+    Ramifex::Parser::VexelScriptParser parser(&tokenizer);
+    std::unique_ptr<Ramifex::Model::RuleSet> ruleSet(parser.parseRuleset());
+    ruleSet->resolveNames();
+
+    CountingRenderer renderer;
+    renderer.begin();
+    Ramifex::Model::Builder builder(&renderer, ruleSet.get(), false);
+    builder.setCommand("maxobjects", objectLimit);
+    QTimer budget;
+    budget.setSingleShot(true);
+    QObject::connect(&budget, &QTimer::timeout, &cancelRunningBuild);
+    budget.start(budgetMs);
+    builder.build();
+    renderer.end();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Ramifex::Model::RandomSources::setSeed(1);
+    try {
+        runPipeline(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)));
+    } catch (const VelmoraCore::Exceptions::Exception&) {
+    }
+    return 0;
+}
