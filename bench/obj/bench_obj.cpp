@@ -1,7 +1,8 @@
 // Times the OBJ export: boxes and spheres sent to an ObjRenderer, welded,
 // merged and written to a temporary file; prints seconds, bytes per second
 // and peak memory per object. Each case runs in a child process of its own,
-// so that its peak memory is its own. The baseline is the same number of
+// so that its peak memory is its own, and the fastest of three runs counts.
+// The baseline is the same number of
 // bytes of fixed text written through the same kind of stream, which tells
 // how close the export comes to the cost of the writing alone.
 
@@ -145,7 +146,7 @@ struct Result {
     double total() const { return build + write; }
 };
 
-Result runChild(const QString& kind, long long count, int resolution = 0)
+Result runOnce(const QString& kind, long long count, int resolution)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -158,6 +159,19 @@ Result runChild(const QString& kind, long long count, int resolution = 0)
                 &result.bytes, &result.peakKb, &result.startKb, &ok);
     result.ok = ok == 1 && child.exitCode() == 0;
     return result;
+}
+
+// The fastest of three runs: on a shared machine the others only add the
+// neighbours' load.
+Result runChild(const QString& kind, long long count, int resolution = 0)
+{
+    Result best = runOnce(kind, count, resolution);
+    for (int run = 1; run < 3 && best.ok; run++) {
+        const Result next = runOnce(kind, count, resolution);
+        if (!next.ok || next.total() < best.total())
+            best = next;
+    }
+    return best;
 }
 
 void report(const char* name, long long count, const Result& r)

@@ -54,10 +54,16 @@ void weldList(QVector<Vector3f>& list, QVarLengthArray<int, 64>& map)
 
     Vector3f* data = list.data();
     int kept = 0;
+    // A face's normal comes four times in a row: a repeat of the vector
+    // just seen needs no lookup.
+    Vector3f previous;
+    int previousPosition = -1;
     for (int old = 0; old < count; old++) {
         const Vector3f v = data[old];
         int found = -1;
-        if (isNumber(v)) {
+        if (previousPosition >= 0 && v == previous) {
+            found = previousPosition;
+        } else if (isNumber(v)) {
             std::uint32_t slot = hashOf(v) & mask;
             while (slots[int(slot)] >= 0 && !(data[slots[int(slot)]] == v))
                 slot = (slot + 1) & mask;
@@ -71,6 +77,8 @@ void weldList(QVector<Vector3f>& list, QVarLengthArray<int, 64>& map)
             data[kept++] = v;
         }
         map[old] = found;
+        previous = v;
+        previousPosition = found;
     }
     list.resize(kept);
 }

@@ -194,7 +194,7 @@ void ObjTextWriter::writeEntries(const FaceList& faces, int vertexOffset, int no
             if (corner.hasNormal()) {
                 *end_++ = '/';
                 *end_++ = '/';
-                appendIndex(unsigned(corner.normalIndex + normalOffset));
+                appendNormalIndex(unsigned(corner.normalIndex + normalOffset));
             }
             *end_++ = ' ';
         }
@@ -226,6 +226,21 @@ void ObjTextWriter::appendIndex(unsigned index)
         writePair(digit - 2, index);
     else
         digit[-1] = char('0' + index);
+}
+
+// The corners of a flat face share one normal: its text is formatted once.
+void ObjTextWriter::appendNormalIndex(unsigned index)
+{
+    if (index != lastNormalIndex_) {
+        char* start = end_;
+        appendIndex(index);
+        lastNormalLength_ = int(end_ - start);
+        std::memcpy(lastNormalText_, start, sizeof lastNormalText_);
+        lastNormalIndex_ = index;
+        return;
+    }
+    std::memcpy(end_, lastNormalText_, sizeof lastNormalText_);
+    end_ += lastNormalLength_;
 }
 
 void ObjTextWriter::appendText(const char* text, int length)
