@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 using VelmoraCore::Math::Vector3f;
 
@@ -83,6 +84,21 @@ void weldList(QVector<Vector3f>& list, QVarLengthArray<int, 64>& map)
     list.resize(kept);
 }
 
+// Room for `extra` more vectors. A vector list cannot grow in place, so each
+// growth copies it and touches fresh pages; a large list therefore grows
+// eightfold, since the capacity it does not fill costs no memory until it
+// is written.
+void makeRoom(QVector<Vector3f>& list, int extra)
+{
+    const qint64 needed = qint64(list.size()) + extra;
+    if (needed <= list.capacity())
+        return;
+    const qint64 largeList = (qint64(1) << 20) / qint64(sizeof(Vector3f));
+    if (list.capacity() < largeList)
+        return;
+    list.reserve(int(qMin<qint64>(qMax<qint64>(needed, qint64(list.capacity()) * 8), std::numeric_limits<int>::max() / 2)));
+}
+
 } // namespace
 
 void ExportGroup::weldDuplicates()
@@ -98,6 +114,8 @@ void ExportGroup::merge(const ExportGroup& other)
 {
     const int vertexShift = vertices.size();
     const int normalShift = normals.size();
+    makeRoom(vertices, other.vertices.size());
+    makeRoom(normals, other.normals.size());
     vertices += other.vertices;
     normals += other.normals;
     faces.appendShifted(other.faces, vertexShift, normalShift);
