@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,8 +46,9 @@ public:
     void setRecurseDepth(bool value) { recurseDepth = value; }
 
 private:
-    Rule* resolveClassQualified(const QString& name, const QString& base, const QString& className);
-    Rule* resolveTriangle(const QString& name, const QString& corners);
+    Rule* makeClassQualified(const QHash<QString, Rule*>& table, const QString& name, const QString& base,
+                             const QString& className);
+    Rule* makeTriangle(const QString& name, const QString& corners);
 
     QList<Rule*> rules;
     QVector<std::shared_ptr<PrimitiveClass>> classes;

@@ -26,6 +26,10 @@ public:
     State apply(const State& s, ColorPool* pool) const;
     // Makes this transformation act as itself followed by t.
     void append(const Transformation& t);
+    // apply() without the copy, for the hot path that makes children.
+    void applyTo(State& s, ColorPool* pool) const;
+    // Whether each application draws a new colour from the pool.
+    bool drawsPoolColor() const { return absoluteColor && deltaH > 360; }
 
     static Transformation createX(double d);
     static Transformation createY(double d);
@@ -52,6 +56,12 @@ public:
     bool absoluteColor = false;
     QColor blendColor;
     double strength = 0;
+
+private:
+    void applyRelativeColor(State& s) const;
+    void applyAbsoluteColor(State& s) const;
+    void applyPoolColor(State& s, ColorPool* pool) const;
+    void applyBlend(State& s) const;
 };
 
 } // namespace Model
