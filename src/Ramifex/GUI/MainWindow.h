@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class QAction;
 class QCheckBox;
 class QDockWidget;
@@ -18,6 +20,9 @@ class QToolBar;
 class QVBoxLayout;
 
 namespace VelmoraCore {
+namespace Logging {
+class ListWidgetLogger;
+}
 namespace GLEngine {
 class EngineWidget;
 class ProgressBox;
@@ -25,6 +30,11 @@ class ProgressBox;
 } // namespace VelmoraCore
 
 namespace Ramifex {
+namespace Model {
+namespace Rendering {
+class Renderer;
+}
+} // namespace Model
 namespace GUI {
 
 class TextEdit;
@@ -53,8 +63,7 @@ public:
     ~MainWindow() override;
 
     // Data directories: the first existing candidate, else "[not found]".
-    // Looked up anew on every call. These three and about() belong to the
-    // start-up code and are defined in its own source file.
+    // Looked up anew on every call.
     static QString getMiscDir();
     static QString getTemplateDir();
     static QString getExamplesDir();
@@ -134,7 +143,10 @@ private:
     QString tabTitle(const TabInfo& info) const;
     QString uniqueUnnamedName();
     bool hasOpenTab() const;
-    void markErrorLine(TextEdit* editor, int position);
+    // Steps of the Build command between the renderer's creation and the
+    // window's unlocking; failures are reported here and end the build.
+    void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
+    void markErrorLine(TextEdit* editor, int line);
     void clearErrorMark();
 
     QList<QWidget*> disabledWidgets;
@@ -176,7 +188,8 @@ private:
     VelmoraCore::GLEngine::EngineWidget* engine = nullptr;
     QTabBar* tabBar = nullptr;
     VelmoraCore::Misc::VersionInfo version;
-    QMenu* openGLContextMenu = nullptr;
+    // Has no parent widget; the window owns it.
+    std::unique_ptr<QMenu> openGLContextMenu;
     bool fullScreenEnabled = false;
     QStackedWidget* stackedTextEdits = nullptr;
     QVector<TabInfo> tabInfo;
@@ -190,6 +203,8 @@ private:
     QVector<QAction*> recentFileActions;
     QAction* recentFileSeparator = nullptr;
     VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
+    // The Log dock's logger; unregisters itself when the window goes.
+    std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
     // A build processes events in its progress dialog; a second F5 then
     // must not start another build inside the first.
     bool building = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ramifex/Model/RaytracerCommandList.h"
 #include "VelmoraCore/Math/Matrix4f.h"
 #include "VelmoraCore/Math/Vector3f.h"
 
@@ -63,6 +64,9 @@ public:
     void setBackgroundColor(QColor color) { backgroundColor = color; }
     QColor getBackgroundColor() const { return backgroundColor; }
     void setFastRotate(bool enabled) { fastRotate = enabled; }
+    // The ray tracer settings of the last build.
+    void setRaytracerCommands(const Ramifex::Model::RaytracerCommandList& commands) { raytracerCommands = commands; }
+    const Ramifex::Model::RaytracerCommandList& getRaytracerCommands() const { return raytracerCommands; }
     QString getInfoText() const { return infoText; }
 
     // White or black, whichever shows on the background.
@@ -118,6 +122,7 @@ private:
     void drawFastPass();
     void showStatusText(const QString& text);
 
+    Ramifex::Model::RaytracerCommandList raytracerCommands;
     int pendingRedraws = 0;
     int requiredRedraws = 2;
     double fov = 22;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace Ramifex {
 namespace Model {
 class PrimitiveClass;
@@ -40,8 +42,9 @@ public:
     Math::Vector3f from;
     Math::Vector3f to;
     int objectID = -1;
-    // Not owned: the records outlive the rule set that made them.
-    Ramifex::Model::PrimitiveClass* primitiveClass = nullptr;
+    // The material of the rule that made the object; the object keeps a
+    // share, so the record lives on after its rule set is deleted.
+    std::shared_ptr<Ramifex::Model::PrimitiveClass> primitiveClass;
     // Sort key of transparent objects, written by the viewer while painting.
     float depth = 0;
 

@@ -11,27 +11,25 @@ namespace {
 
 constexpr int TableSize = 10000;
 
+QVector<Vector3f> fillTable(RandomNumberGenerator& filler, Vector3f (RandomNumberGenerator::*draw)())
+{
+    QVector<Vector3f> points(TableSize);
+    for (Vector3f& point : points)
+        point = (filler.*draw)();
+    return points;
+}
+
 // Filled by the stream that first asks; a function-local static makes that
 // safe when several ray tracer workers ask at once.
 const QVector<Vector3f>& table2D(RandomNumberGenerator& filler)
 {
-    static const QVector<Vector3f> table = [&filler] {
-        QVector<Vector3f> points(TableSize);
-        for (Vector3f& point : points)
-            point = filler.getUniform2D();
-        return points;
-    }();
+    static const QVector<Vector3f> table = fillTable(filler, &RandomNumberGenerator::getUniform2D);
     return table;
 }
 
 const QVector<Vector3f>& table3D(RandomNumberGenerator& filler)
 {
-    static const QVector<Vector3f> table = [&filler] {
-        QVector<Vector3f> points(TableSize);
-        for (Vector3f& point : points)
-            point = filler.getUniform3D();
-        return points;
-    }();
+    static const QVector<Vector3f> table = fillTable(filler, &RandomNumberGenerator::getUniform3D);
     return table;
 }
 
@@ -132,14 +130,12 @@ void RandomNumberGenerator::randomizeUniformCounter()
 
 Vector3f RandomNumberGenerator::getUniform2DFromTable()
 {
-    const QVector<Vector3f>& table = table2D(*this);
-    return table[advance(uniformCounter2D)];
+    return table2D(*this)[advance(uniformCounter2D)];
 }
 
 Vector3f RandomNumberGenerator::getUniform3DFromTable()
 {
-    const QVector<Vector3f>& table = table3D(*this);
-    return table[advance(uniformCounter3D)];
+    return table3D(*this)[advance(uniformCounter3D)];
 }
 
 void RandomNumberGenerator::useCLibraryGenerator()

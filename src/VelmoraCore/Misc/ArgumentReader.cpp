@@ -34,34 +34,30 @@ void ArgumentReader::warnNotA(const QString& kind, const QString& token) const
     WARNING(QString("Expected argument number %1 to be %2. Found: %3").arg(count).arg(kind).arg(token));
 }
 
-ArgumentReader& ArgumentReader::readInt(int& out)
+template <typename T, typename Convert>
+ArgumentReader& ArgumentReader::readNumber(T& out, Convert convert, const char* kind)
 {
     const QString token = nextToken();
     bool ok = false;
-    out = token.toInt(&ok);
+    out = convert(token, &ok);
     if (!ok)
-        warnNotA("an integer", token);
+        warnNotA(kind, token);
     return *this;
+}
+
+ArgumentReader& ArgumentReader::readInt(int& out)
+{
+    return readNumber(out, [](const QString& t, bool* ok) { return t.toInt(ok); }, "an integer");
 }
 
 ArgumentReader& ArgumentReader::readDouble(double& out)
 {
-    const QString token = nextToken();
-    bool ok = false;
-    out = token.toDouble(&ok);
-    if (!ok)
-        warnNotA("an double", token);
-    return *this;
+    return readNumber(out, [](const QString& t, bool* ok) { return t.toDouble(ok); }, "an double");
 }
 
 ArgumentReader& ArgumentReader::readFloat(float& out)
 {
-    const QString token = nextToken();
-    bool ok = false;
-    out = token.toFloat(&ok);
-    if (!ok)
-        warnNotA("an float", token);
-    return *this;
+    return readNumber(out, [](const QString& t, bool* ok) { return t.toFloat(ok); }, "an float");
 }
 
 ArgumentReader& ArgumentReader::readBool(bool& out)

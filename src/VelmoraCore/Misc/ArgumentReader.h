@@ -23,6 +23,9 @@ private:
     // Takes the next token off `rest`, counting it and warning when it is empty.
     QString nextToken();
     void warnNotA(const QString& kind, const QString& token) const;
+    // Converts the next token; a failed conversion warns and yields 0.
+    template <typename T, typename Convert>
+    ArgumentReader& readNumber(T& out, Convert convert, const char* kind);
 
     QChar separator;
     QString fullText;
