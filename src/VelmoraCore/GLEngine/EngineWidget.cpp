@@ -1,7 +1,6 @@
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 
 #include "VelmoraCore/GLEngine/FiniteVector.h"
-
 #include "VelmoraCore/GLEngine/Object3D.h"
 
 #include <QApplication>

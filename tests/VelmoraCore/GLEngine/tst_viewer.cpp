@@ -140,6 +140,7 @@ private slots:
     void redrawRequestGivesExactlyTwoPaints();
     void fastPassDrawsRotatingSubsets_data();
     void fastPassDrawsRotatingSubsets();
+    void holdingAltPaintsTheFastPass();
     void mouseDragMovesTheCamera_data();
     void mouseDragMovesTheCamera();
     void firstMoveOnlyRecordsThePosition();
@@ -405,6 +406,27 @@ void TestViewer::fastPassDrawsRotatingSubsets()
     QCOMPARE(viewer->drawLog.size(), objectCount);
 }
 
+void TestViewer::holdingAltPaintsTheFastPass()
+{
+    QStringList& log = viewer->drawLog;
+    viewer->addObject(new RecordingObject("transparent", Vector3f(), 0.5f, &log));
+    viewer->addObject(new RecordingObject("opaque", Vector3f(), 1.0f, &log));
+    paint();
+    QCOMPARE(log, QStringList({"opaque", "transparent"}));
+
+    // The fast pass keeps list order and no sort, and keeps asking for paints.
+    QTest::keyPress(viewer, Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(QApplication::keyboardModifiers(), Qt::KeyboardModifiers(Qt::AltModifier));
+    paint();
+    QCOMPARE(log, QStringList({"transparent", "opaque"}));
+    const int paints = viewer->paints;
+    QTRY_VERIFY(viewer->paints > paints + 3);
+
+    QTest::keyRelease(viewer, Qt::Key_Alt, Qt::NoModifier);
+    paint();
+    QCOMPARE(log, QStringList({"opaque", "transparent"}));
+}
+
 void TestViewer::mouseDragMovesTheCamera_data()
 {
     QTest::addColumn<Qt::MouseButtons>("buttons");
@@ -500,19 +522,21 @@ void TestViewer::wheelZooms()
 
 void TestViewer::rightClickOpensTheContextMenu_data()
 {
-    QTest::addColumn<QPoint>("rightDrag");
     QTest::addColumn<bool>("bothButtonsFirst");
+    QTest::addColumn<bool>("rightMove");
+    QTest::addColumn<QPoint>("rightDrag");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("click") << QPoint() << false << true;
-    QTest::newRow("right drag") << QPoint(20, 0) << false << false;
-    QTest::newRow("zero-pixel move after the press") << QPoint(0, 0) << false << true;
-    QTest::newRow("two-button zoom before the release") << QPoint() << true << false;
+    QTest::newRow("click") << false << false << QPoint() << true;
+    QTest::newRow("right drag") << false << true << QPoint(20, 0) << false;
+    QTest::newRow("zero-pixel move after the press") << false << true << QPoint(0, 0) << true;
+    QTest::newRow("two-button zoom before the release") << true << false << QPoint() << false;
 }
 
 void TestViewer::rightClickOpensTheContextMenu()
 {
-    QFETCH(QPoint, rightDrag);
     QFETCH(bool, bothButtonsFirst);
+    QFETCH(bool, rightMove);
+    QFETCH(QPoint, rightDrag);
     QFETCH(bool, opens);
     QMenu menu;
     menu.addAction("Reset View");
@@ -527,7 +551,7 @@ void TestViewer::rightClickOpensTheContextMenu()
     sendMouse(viewer, QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
     if (bothButtonsFirst)
         sendMouse(viewer, QEvent::MouseMove, centre + QPoint(0, 10), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
-    if (!rightDrag.isNull() || rightDrag == QPoint(0, 0))
+    if (rightMove)
         sendMouse(viewer, QEvent::MouseMove, centre + rightDrag, Qt::NoButton, Qt::RightButton);
     sendMouse(viewer, QEvent::MouseButtonRelease, centre + rightDrag, Qt::RightButton, Qt::NoButton);
     QCOMPARE(shown, opens);
