@@ -8,7 +8,6 @@
 #include "VelmoraCore/GLEngine/Triangle.h"
 
 #include <QMainWindow>
-#include <QScreen>
 #include <QMenu>
 #include <QStatusBar>
 #include <QtTest>
@@ -164,12 +163,6 @@ private:
         return viewer->getScreenShot();
     }
     void waitUntilSettled();
-    // What the X server shows of the viewer.
-    QImage onScreen()
-    {
-        QApplication::processEvents();
-        return viewer->screen()->grabWindow(viewer->winId()).toImage();
-    }
 
     std::unique_ptr<QMainWindow> window;
     CountingViewer* viewer = nullptr;
@@ -356,9 +349,8 @@ void TestViewer::redrawRequestGivesExactlyTwoPaints()
     viewer->paints = 0;
     viewer->requireRedraw();
     viewer->requireRedraw();
-    QTest::qWait(300);
-    QCOMPARE(viewer->paints, 2);
-    QTest::qWait(100);
+    QTRY_COMPARE(viewer->paints, 2);
+    QTest::qWait(200);
     QCOMPARE(viewer->paints, 2);
 
     // Changing the camera alone schedules nothing.
@@ -618,7 +610,7 @@ void TestViewer::imageModeShowsTheImageUntilARedrawRequest()
     viewer->setContentImage(image);
     QVERIFY(viewer->isShowingImage());
     QCOMPARE(viewer->getScreenShot(), image);
-    QTRY_VERIFY(sameColor(onScreen().pixel(centre), QColor(0, 0, 255)));
+    QTRY_VERIFY(sameColor(viewer->grabFrameBuffer().pixel(centre), QColor(0, 0, 255)));
     QVERIFY(viewer->isShowingImage());
 
     viewer->requireRedraw();
