@@ -682,11 +682,11 @@ void TestViewer::mixedSceneShowsEveryKind()
     viewer->addObject(colored(new Box(Vector3f(-10, -4, -10), Vector3f(22, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 16)), 0.5f, 0.5f, 0.55f));
     viewer->addObject(colored(new Sphere(Vector3f(5, 0, 0), 3), 0.2f, 0.5f, 1));
     viewer->addObject(colored(new Sphere(Vector3f(9, 5, -4), 1.5f), 0.3f, 0.9f, 0.4f));
-    viewer->addObject(colored(new Sphere(Vector3f(0, 8, 2), 2), 1, 0.4f, 0.8f, 0.5f));
+    viewer->addObject(colored(new Sphere(Vector3f(1, 1, 7), 1.8f), 1, 0.4f, 0.8f, 0.5f));
     for (int i = 0; i < 12; i++)
         viewer->addObject(colored(new Line(Vector3f(-10 + 2 * i, -3.5f, 6), Vector3f(-10 + 2 * i, 6, 6)), 1, 1, 1));
     viewer->addObject(colored(new Grid(Vector3f(6, -3.5f, 3), Vector3f(4, 0, 0), Vector3f(0, 4, 0), Vector3f(0, 0, 4)), 0.2f, 1, 1));
-    auto* mesh = new Mesh(Vector3f(-8, 3, -6), Vector3f(2, 0, 0), Vector3f(0, 0, 2), Vector3f(-4, 10, -6),
+    auto* mesh = new Mesh(Vector3f(-10, 4, 1), Vector3f(2, 0, 0), Vector3f(0, 0, 2), Vector3f(-3, 9, 3),
                           Vector3f(1, 0, 0), Vector3f(0, 0, 1));
     mesh->setColor(Vector3f(1, 0.1f, 0.1f), 1);
     mesh->secondaryColor[0] = 0.1f;
