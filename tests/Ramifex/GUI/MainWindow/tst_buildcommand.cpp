@@ -226,8 +226,8 @@ void TestBuildCommand::variablesDockFollowsSliders()
     WindowFixture fixture;
     auto* dock = fixture.window->findChild<QDockWidget*>("editorDockWidget");
     QVERIFY(!dock->isVisible());
-    build(fixture, "#define size 0.5 (float:0-1)\nrule r { s size box }\nr");
-    QVERIFY(fixture.log.warnings().isEmpty());
+    build(fixture, "#define size 0.5 (float:0-1)\nrule r { { s size } box }\nr");
+    QVERIFY2(fixture.log.warnings().isEmpty(), qPrintable(fixture.log.warnings().join("|")));
     QVERIFY(dock->isVisible());
     build(fixture, "box");
     QVERIFY(!dock->isVisible());
