@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -73,6 +74,7 @@ private slots:
     void variablesDockFollowsSliders();
     void javaScriptTabIsNotBuilt();
     void buildIsNotReentered();
+    void lockKeepsOneWidgetUsable();
 };
 
 void TestBuildCommand::seed_data()
@@ -260,6 +262,25 @@ void TestBuildCommand::buildIsNotReentered()
     QCOMPARE(fixture.log.infos().filter("Random seed: ").size(), 1);
     QCOMPARE(fixture.log.infos().filter("Build done. ").size(), 1);
     QVERIFY(fixture.window->isEnabled());
+}
+
+void TestBuildCommand::lockKeepsOneWidgetUsable()
+{
+    WindowFixture fixture;
+    QWidget* keep = fixture.window->getEngine();
+    QWidget* alreadyOff = fixture.window->findChild<QSpinBox*>();
+    alreadyOff->setEnabled(false);
+    fixture.window->disableAllExcept(keep);
+    for (QWidget* ancestor = keep; ancestor; ancestor = ancestor->parentWidget())
+        QVERIFY(ancestor->isEnabled());
+    QVERIFY(!fixture.editor()->isEnabled());
+    QVERIFY(!autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(!fixture.window->menuBar()->isEnabled());
+
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.editor()->isEnabled());
+    QVERIFY(autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
 }
 
 int main(int argc, char* argv[])
