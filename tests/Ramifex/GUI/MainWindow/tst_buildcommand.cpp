@@ -283,15 +283,6 @@ void TestBuildCommand::lockKeepsOneWidgetUsable()
     QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
 }
 
-int main(int argc, char* argv[])
-{
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    app.setOrganizationName("Velmora Software");
-    app.setApplicationName("Ramifex");
-    TestBuildCommand test;
-    return QTest::qExec(&test, argc, argv);
-}
+RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)
 
 #include "tst_buildcommand.moc"

@@ -697,16 +697,6 @@ void TestMainWindow::webLinksOpenInTheBrowser()
     QVERIFY(fixture.log.warnings().isEmpty());
 }
 
-int main(int argc, char* argv[])
-{
-    // Settings go to a folder of this run, never to the user's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    app.setOrganizationName("Velmora Software");
-    app.setApplicationName("Ramifex");
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+RAMIFEX_WINDOW_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"
