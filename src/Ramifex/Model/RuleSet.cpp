@@ -24,8 +24,8 @@ namespace {
 
 const char* const notMergeable = "Trying to add non-custom rule to ambiguous rule: '%1'. ";
 
-// One corner of a triangle call, "x,y,z"; spaces around the numbers are
-// allowed, as the script may separate the corners with them.
+// One corner of a triangle call, "x,y,z". The tokenizer keeps the spaces of
+// "triangle[0,0,0; 1,0,0; 0,1,0]"; toFloat ignores spaces around a number.
 Vector3f parseCorner(const QString& part, const QString& callName)
 {
     const QStringList texts = part.split(',');
@@ -40,7 +40,7 @@ Vector3f parseCorner(const QString& part, const QString& callName)
     Vector3f corner;
     for (int i = 0; i < 3; i++) {
         bool ok = false;
-        corner[i] = texts[i].trimmed().toFloat(&ok);
+        corner[i] = texts[i].toFloat(&ok);
         if (!ok)
             throw Exception(QString(failures[i]).arg(callName));
     }
@@ -99,12 +99,19 @@ void RuleSet::addRule(Rule* rule)
     rules.append(added.release());
 }
 
-PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
+PrimitiveClass* RuleSet::findPrimitiveClass(const QString& name) const
 {
     for (const std::shared_ptr<PrimitiveClass>& primitiveClass : classes) {
         if (primitiveClass->name == name)
             return primitiveClass.get();
     }
+    return nullptr;
+}
+
+PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
+{
+    if (PrimitiveClass* found = findPrimitiveClass(name))
+        return found;
     auto created = std::make_shared<PrimitiveClass>(*defaultClass);
     created->name = name;
     classes.append(created);
@@ -113,11 +120,7 @@ PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
 
 bool RuleSet::existsPrimitiveClass(QString name) const
 {
-    for (const std::shared_ptr<PrimitiveClass>& primitiveClass : classes) {
-        if (primitiveClass->name == name)
-            return true;
-    }
-    return false;
+    return findPrimitiveClass(name) != nullptr;
 }
 
 QStringList RuleSet::resolveNames()
