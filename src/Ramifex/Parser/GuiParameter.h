@@ -14,7 +14,7 @@ public:
     // through this base.
     virtual ~GuiParameter() = default;
 
-    virtual QString getName() { return name; }
+    virtual QString getName() const { return name; }
 
 protected:
     QString name;
