@@ -254,6 +254,10 @@ void Builder::expandBreadthFirst(Progress& progress)
 
         generation++;
         nextStack.clear();
+        // Room for a doubling at once: growing a vector of a million states
+        // step by step moves them all again and again. Pages that stay
+        // unused are never touched, so the room costs no memory.
+        nextStack.reserve(stack.size() * 2);
         for (RuleState& entry : stack) {
             const int childrenBefore = nextStack.size();
             takePending(entry);
