@@ -153,6 +153,7 @@ void MainWindow::init()
 
     tabBar = new QTabBar(this);
     tabBar->setTabsClosable(true);
+    tabBar->setExpanding(false);
     connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
 
     auto* frame = new QFrame(this);

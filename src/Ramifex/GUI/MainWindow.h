@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
 #include <QList>
@@ -37,7 +38,6 @@ class Renderer;
 } // namespace Model
 namespace GUI {
 
-class TextEdit;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL

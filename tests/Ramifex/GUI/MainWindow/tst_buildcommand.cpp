@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -73,6 +74,7 @@ private slots:
     void variablesDockFollowsSliders();
     void javaScriptTabIsNotBuilt();
     void buildIsNotReentered();
+    void lockKeepsOneWidgetUsable();
 };
 
 void TestBuildCommand::seed_data()
@@ -226,8 +228,8 @@ void TestBuildCommand::variablesDockFollowsSliders()
     WindowFixture fixture;
     auto* dock = fixture.window->findChild<QDockWidget*>("editorDockWidget");
     QVERIFY(!dock->isVisible());
-    build(fixture, "#define size 0.5 (float:0-1)\nrule r { s size box }\nr");
-    QVERIFY(fixture.log.warnings().isEmpty());
+    build(fixture, "#define size 0.5 (float:0-1)\nrule r { { s size } box }\nr");
+    QVERIFY2(fixture.log.warnings().isEmpty(), qPrintable(fixture.log.warnings().join("|")));
     QVERIFY(dock->isVisible());
     build(fixture, "box");
     QVERIFY(!dock->isVisible());
@@ -260,6 +262,25 @@ void TestBuildCommand::buildIsNotReentered()
     QCOMPARE(fixture.log.infos().filter("Random seed: ").size(), 1);
     QCOMPARE(fixture.log.infos().filter("Build done. ").size(), 1);
     QVERIFY(fixture.window->isEnabled());
+}
+
+void TestBuildCommand::lockKeepsOneWidgetUsable()
+{
+    WindowFixture fixture;
+    QWidget* keep = fixture.window->getEngine();
+    QWidget* alreadyOff = fixture.window->findChild<QSpinBox*>();
+    alreadyOff->setEnabled(false);
+    fixture.window->disableAllExcept(keep);
+    for (QWidget* ancestor = keep; ancestor; ancestor = ancestor->parentWidget())
+        QVERIFY(ancestor->isEnabled());
+    QVERIFY(!fixture.editor()->isEnabled());
+    QVERIFY(!autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(!fixture.window->menuBar()->isEnabled());
+
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.editor()->isEnabled());
+    QVERIFY(autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
 }
 
 int main(int argc, char* argv[])
