@@ -58,6 +58,19 @@ struct Corners {
     }
 };
 
+// The six sides of a box, each as its four corners counter-clockwise seen
+// from outside a right-handed frame; a grid draws the same sides as outlines.
+template <typename AddSide>
+void forEachSide(const Corners& c, AddSide addSide)
+{
+    addSide(c.b, c.b2, c.b12, c.b1);
+    addSide(c.b3, c.b13, c.b123, c.b23);
+    addSide(c.b, c.b3, c.b23, c.b2);
+    addSide(c.b1, c.b12, c.b123, c.b13);
+    addSide(c.b, c.b1, c.b13, c.b3);
+    addSide(c.b2, c.b23, c.b123, c.b12);
+}
+
 // The normal of a quad from its first, second and fourth corner.
 Vector3f flatNormal(Vector3f c0, Vector3f c1, Vector3f c3)
 {
@@ -145,12 +158,9 @@ void ObjRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f 
         finishPrimitive(false);
         return;
     }
-    addQuadFace(group, c.b, c.b2, c.b12, c.b1);
-    addQuadFace(group, c.b3, c.b13, c.b123, c.b23);
-    addQuadFace(group, c.b, c.b3, c.b23, c.b2);
-    addQuadFace(group, c.b1, c.b12, c.b123, c.b13);
-    addQuadFace(group, c.b, c.b1, c.b13, c.b3);
-    addQuadFace(group, c.b2, c.b23, c.b123, c.b12);
+    forEachSide(c, [&group](Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3) {
+        addQuadFace(group, c0, c1, c2, c3);
+    });
     finishPrimitive(true);
 }
 
@@ -173,12 +183,9 @@ void ObjRenderer::drawGrid(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f
 {
     ExportGroup& group = startPrimitive(classID);
     const Corners c(base, dir1, dir2, dir3);
-    addEdgeLoop(group, c.b, c.b2, c.b12, c.b1);
-    addEdgeLoop(group, c.b3, c.b13, c.b123, c.b23);
-    addEdgeLoop(group, c.b, c.b3, c.b23, c.b2);
-    addEdgeLoop(group, c.b1, c.b12, c.b123, c.b13);
-    addEdgeLoop(group, c.b, c.b1, c.b13, c.b3);
-    addEdgeLoop(group, c.b2, c.b23, c.b123, c.b12);
+    forEachSide(c, [&group](Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3) {
+        addEdgeLoop(group, c0, c1, c2, c3);
+    });
     finishPrimitive(true);
 }
 
