@@ -286,11 +286,16 @@ void TestObjRenderer::placesSphereWithUnitNormals()
 {
     ObjRenderer renderer(10, 12, false, false);
     renderer.begin();
-    const Vector3f center(1, -2, 3);
-    renderer.drawSphere(center, 2.0f, defaultClass());
+    const Vector3f centers[2] = {Vector3f(1, -2, 3), Vector3f(-4, 0.5f, 2)};
+    renderer.drawSphere(centers[0], 2.0f, defaultClass());
+    renderer.drawSphere(centers[1], 2.0f, defaultClass());
 
+    // Every sphere is built from the same directions: the second must not
+    // find them changed by the first.
     const ExportGroup& group = onlyGroup(renderer);
+    QCOMPARE(group.faces.size(), 2 * 10 * 12);
     for (int i = 0; i < group.faces.size(); i++) {
+        const Vector3f center = centers[i / (10 * 12)];
         for (const FaceCorner& corner : group.faces[i]) {
             const Vector3f vertex = group.vertices[corner.vertexIndex - 1];
             const Vector3f normal = group.normals[corner.normalIndex - 1];
@@ -301,9 +306,9 @@ void TestObjRenderer::placesSphereWithUnitNormals()
     // The degree factor is a little below pi/180: the poles sit just off
     // the axis, and the first vertex is the south pole at longitude 0.
     const Vector3f southPole = group.vertices.first();
-    QVERIFY(qAbs(southPole.x - center.x - 2 * 4.63e-5f) < 1e-6f);
-    QCOMPARE(southPole.y, center.y);
-    QVERIFY(qAbs(southPole.z - (center.z - 2)) < 1e-6f);
+    QVERIFY(qAbs(southPole.x - centers[0].x - 2 * 4.63e-5f) < 1e-6f);
+    QCOMPARE(southPole.y, centers[0].y);
+    QVERIFY(qAbs(southPole.z - (centers[0].z - 2)) < 1e-6f);
 }
 
 void TestObjRenderer::weldsOnlyWithinOnePrimitive()
