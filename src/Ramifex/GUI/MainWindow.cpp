@@ -153,6 +153,7 @@ void MainWindow::init()
 
     tabBar = new QTabBar(this);
     tabBar->setTabsClosable(true);
+    tabBar->setExpanding(false);
     connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
 
     auto* frame = new QFrame(this);
@@ -793,24 +794,23 @@ void MainWindow::setRecentFile(QString fileName)
 
 void MainWindow::cut()
 {
-    if (TextEdit* editor = getTextEdit())
-        editor->cut();
-    else
-        WARNING("No open tab");
+    onCurrentEditor(&QTextEdit::cut);
 }
 
 void MainWindow::copy()
 {
-    if (TextEdit* editor = getTextEdit())
-        editor->copy();
-    else
-        WARNING("No open tab");
+    onCurrentEditor(&QTextEdit::copy);
 }
 
 void MainWindow::paste()
 {
+    onCurrentEditor(&QTextEdit::paste);
+}
+
+void MainWindow::onCurrentEditor(void (QTextEdit::*command)())
+{
     if (TextEdit* editor = getTextEdit())
-        editor->paste();
+        (editor->*command)();
     else
         WARNING("No open tab");
 }

@@ -127,6 +127,7 @@ private slots:
 
     void newTabsAreNamedUniquely();
     void editingSavingAndUndoMoveTheMarker();
+    void openAsksForAFile();
     void saveAsNamesTheTabAndSaveWritesWithoutAsking();
     void scriptsComeBackExactlyAsWritten_data();
     void scriptsComeBackExactlyAsWritten();
@@ -290,6 +291,24 @@ void TestMainWindow::editingSavingAndUndoMoveTheMarker()
 
     fixture.editor()->undo();
     QCOMPARE(tabTitles(fixture.window), QStringList{"Default.vxl*"});
+}
+
+void TestMainWindow::openAsksForAFile()
+{
+    WindowFixture fixture;
+    const QString file = fixture.write("chosen.vxl", "sphere");
+    DialogAnswerer* answer = chooseFile(file);
+    QTest::keyClick(fixture.window, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answer->answered());
+    QCOMPARE(tabTitles(fixture.window), (QStringList{"Default.vxl", "chosen.vxl"}));
+    QCOMPARE(fixture.editor()->toPlainText(), QString("sphere"));
+    QVERIFY(fixture.log.infos().contains("Loading file: " + file));
+
+    // Only actions carry a file to open.
+    fixture.log.clear();
+    QVERIFY(QMetaObject::invokeMethod(fixture.window, "openFile"));
+    QCOMPARE(fixture.log.warnings(), QStringList{"No data!"});
+    QCOMPARE(tabTitles(fixture.window).size(), 2);
 }
 
 void TestMainWindow::saveAsNamesTheTabAndSaveWritesWithoutAsking()
@@ -678,16 +697,6 @@ void TestMainWindow::webLinksOpenInTheBrowser()
     QVERIFY(fixture.log.warnings().isEmpty());
 }
 
-int main(int argc, char* argv[])
-{
-    // Settings go to a folder of this run, never to the user's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    app.setOrganizationName("Velmora Software");
-    app.setApplicationName("Ramifex");
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+RAMIFEX_WINDOW_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"
