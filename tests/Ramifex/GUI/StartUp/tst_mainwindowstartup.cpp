@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "Ramifex/GUI/MainWindow.h"
+#include "Ramifex/GUI/TextEdit.h"
 #include "support/CapturingLogger.h"
 #include "support/DialogAnswerer.h"
 
