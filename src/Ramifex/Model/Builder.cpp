@@ -191,11 +191,10 @@ void Builder::build()
         expandDepthFirst(progress);
     else
         expandBreadthFirst(progress);
+    // Read before the final value, which resets the dialog's cancel flag.
+    userCancelled = progress.dialog.wasCanceled();
     progress.dialog.setValue(100);
     progress.dialog.hide();
-
-    if (progress.dialog.wasCanceled())
-        userCancelled = true;
     if (verbose)
         logReport();
 }
@@ -238,10 +237,8 @@ void Builder::expandBreadthFirst(Progress& progress)
         if (maxGenerations >= 1)
             fraction = std::max(fraction, double(generation) / maxGenerations);
         progress.show(int(fraction * 100), generation, objects, stack.size());
-        if (progress.dialog.wasCanceled()) {
-            userCancelled = true;
+        if (progress.dialog.wasCanceled())
             return;
-        }
 
         generation++;
         nextStack.clear();
@@ -255,10 +252,8 @@ void Builder::expandBreadthFirst(Progress& progress)
             if (syncRandom)
                 RandomSources::setSeed(generationSeed);
             applyTakenState();
-            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore)) {
-                userCancelled = true;
+            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore))
                 return;
-            }
         }
         stack.swap(nextStack);
     }
@@ -276,10 +271,8 @@ void Builder::expandDepthFirst(Progress& progress)
     nextStack.append(stack.first());
     while (!nextStack.isEmpty() && objects < maxObjects) {
         progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
-        if (progress.dialog.wasCanceled()) {
-            userCancelled = true;
+        if (progress.dialog.wasCanceled())
             return;
-        }
 
         generation++;
         takePending(nextStack.last());
@@ -287,10 +280,8 @@ void Builder::expandDepthFirst(Progress& progress)
         const int firstChild = nextStack.size();
         applyTakenState();
         std::reverse(nextStack.begin() + firstChild, nextStack.end());
-        if (progress.cancelledMeanwhile(nextStack.size() - firstChild)) {
-            userCancelled = true;
+        if (progress.cancelledMeanwhile(nextStack.size() - firstChild))
             return;
-        }
     }
 }
 
