@@ -109,3 +109,5 @@ private:
 
 } // namespace Math
 } // namespace VelmoraCore
+
+Q_DECLARE_TYPEINFO(VelmoraCore::Math::Matrix4f, Q_MOVABLE_TYPE);

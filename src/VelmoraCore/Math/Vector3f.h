@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTypeInfo>
+
 #include <cmath>
 
 namespace VelmoraCore {
@@ -47,3 +49,6 @@ inline Vector3f operator*(float s, Vector3f v) { return v * s; }
 
 } // namespace Math
 } // namespace VelmoraCore
+
+// Plain data: Qt containers may move vectors with memcpy as they grow.
+Q_DECLARE_TYPEINFO(VelmoraCore::Math::Vector3f, Q_PRIMITIVE_TYPE);
