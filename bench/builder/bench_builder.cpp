@@ -74,7 +74,9 @@ std::unique_ptr<Ramifex::Model::RuleSet> parse(const QString& script)
 // corners, send colour and geometry.
 double baselinePrimitivesPerSecond()
 {
-    CountingRenderer renderer;
+    CountingRenderer counter;
+    // Called through an opaque pointer, as the builder calls its renderer.
+    Ramifex::Model::Rendering::Renderer* volatile renderer = &counter;
     const Matrix4f step = Matrix4f::Translation(1, 0, 0) * Matrix4f::ScaleMatrix(0.999f, 0.999f, 0.999f);
     Matrix4f frame;
     QElapsedTimer timer;
@@ -83,9 +85,9 @@ double baselinePrimitivesPerSecond()
     for (int i = 0; i < count; i++) {
         frame = frame * step;
         const Vector3f base = frame * Vector3f(0, 0, 0);
-        renderer.setColor(Vector3f(1, 0, 0));
-        renderer.setAlpha(1);
-        renderer.drawBox(base, frame * Vector3f(1, 0, 0) - base, frame * Vector3f(0, 1, 0) - base,
+        renderer->setColor(Vector3f(1, 0, 0));
+        renderer->setAlpha(1);
+        renderer->drawBox(base, frame * Vector3f(1, 0, 0) - base, frame * Vector3f(0, 1, 0) - base,
                          frame * Vector3f(0, 0, 1) - base, nullptr);
     }
     return count / (timer.nsecsElapsed() / 1e9);
@@ -96,6 +98,11 @@ void runCase(const Case& c, double baseline)
     Ramifex::Model::RandomSources::setSeed(1);
     std::unique_ptr<Ramifex::Model::RuleSet> ruleSet = parse(c.script);
     CountingRenderer renderer;
+    // A first small build brings up the progress dialog's own memory, which
+    // is not the expansion's.
+    std::unique_ptr<Ramifex::Model::RuleSet> warmUp = parse("box");
+    Ramifex::Model::Builder(&renderer, warmUp.get(), false).build();
+    renderer.primitives = 0;
     const long rssBefore = peakRssKb();
     QElapsedTimer timer;
     timer.start();
@@ -106,10 +113,13 @@ void runCase(const Case& c, double baseline)
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long rssGrowthKb = peakRssKb() - rssBefore;
     const double perSecond = renderer.primitives / seconds;
-    std::printf("%-24s %9lld primitives  %6.3f s  %10.0f primitives/s  (%.2f x baseline)  "
-                "peak memory %6.1f MB over %lld pending calls = %6.0f bytes per pending call\n",
-                c.name, renderer.primitives, seconds, perSecond, perSecond / baseline, rssGrowthKb / 1024.0,
-                c.peakPending, rssGrowthKb * 1024.0 / c.peakPending);
+    std::printf("%-24s %9lld primitives  %6.3f s  %10.0f primitives/s  (%.3f x baseline)  peak memory %6.1f MB",
+                c.name, renderer.primitives, seconds, perSecond, perSecond / baseline, rssGrowthKb / 1024.0);
+    // A few pending calls vanish in the noise of the page size.
+    if (c.peakPending >= 1000)
+        std::printf(" over %lld pending calls = %.0f bytes per pending call", c.peakPending,
+                    rssGrowthKb * 1024.0 / c.peakPending);
+    std::printf("\n");
 }
 
 } // namespace
@@ -121,7 +131,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     // Each case runs in a process of its own, so that its peak memory is its
     // own and not what an earlier case left behind.
+    // Arguments, when given, pick cases by letter ("a", "c") for profiling.
     for (const Case& c : cases) {
+        if (argc > 1 && !QByteArray(argv[1]).contains(c.name[1]))
+            continue;
         const pid_t child = fork();
         if (child == 0) {
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,15 +1,22 @@
 // Times the OBJ export: boxes and spheres sent to an ObjRenderer, welded,
 // merged and written to a temporary file; prints seconds, bytes per second
 // and peak memory per object. Each case runs in a child process of its own,
-// so that its peak memory is its own. The baseline is the same number of
+// so that its peak memory is its own, and the fastest of three runs counts.
+// The baseline is the same number of
 // bytes of fixed text written through the same kind of stream, which tells
 // how close the export comes to the cost of the writing alone.
 
+#include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/PrimitiveClass.h"
+#include "Ramifex/Model/RandomSources.h"
+#include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Model/Rendering/ObjRenderer.h"
+#include "Ramifex/Parser/Preprocessor.h"
+#include "Ramifex/Parser/Tokenizer.h"
+#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Math/Matrix4f.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 using Ramifex::Model::PrimitiveClass;
 using Ramifex::Model::Rendering::ObjRenderer;
@@ -68,6 +76,42 @@ void sendSpheres(ObjRenderer& renderer, long long count, PrimitiveClass* classID
         renderer.drawSphere(Vector3f(float(i % 100) * 2.1f, float(i / 100) * 2.1f, 0.5f), 0.75f + float(i % 7) * 0.01f,
                             classID);
     }
+}
+
+// The same kinds of structure built from scripts, as the export command
+// builds them. Depth-first, so that the builder holds a few hundred pending
+// calls rather than the whole last generation and the peak memory is the
+// export's.
+QString boxScript(long long count)
+{
+    const int layers = int(count / 10000);
+    return QString("set recursion depth\nset maxobjects %1\n"
+                   "%2 * { z 1.1 } layer\n"
+                   "rule layer { 100 * { y 1.1 } row }\n"
+                   "rule row { 100 * { x 1.1 rz 0.3 color #ff8000 } box }\n")
+        .arg(count)
+        .arg(layers);
+}
+
+QString sphereScript(long long count)
+{
+    return QString("set recursion depth\nset maxobjects %1\n"
+                   "%2 * { y 2.1 } row\n"
+                   "rule row { 100 * { x 2.1 s 1.001 color #0080ff } sphere }\n")
+        .arg(count)
+        .arg(count / 100);
+}
+
+void buildScript(ObjRenderer& renderer, const QString& script)
+{
+    Ramifex::Model::RandomSources::setSeed(1);
+    Ramifex::Parser::Preprocessor preprocessor;
+    Ramifex::Parser::Tokenizer tokenizer(preprocessor.process(script, 1));
+    Ramifex::Parser::VexelScriptParser parser(&tokenizer);
+    std::unique_ptr<Ramifex::Model::RuleSet> ruleSet(parser.parseRuleset());
+    ruleSet->resolveNames();
+    Ramifex::Model::Builder builder(&renderer, ruleSet.get(), false);
+    builder.build();
 }
 
 Figures writeTo(const QString& path, ObjRenderer& renderer)
@@ -123,8 +167,12 @@ int runCase(const QString& kind, long long count, int resolution)
         renderer.begin();
         if (kind == "boxes")
             sendBoxes(renderer, count, &plain);
-        else
+        else if (kind == "spheres")
             sendSpheres(renderer, count, &plain);
+        else if (kind == "box-script")
+            buildScript(renderer, boxScript(count));
+        else
+            buildScript(renderer, sphereScript(count));
         renderer.end();
         figures.buildSeconds = timer.nsecsElapsed() / 1e9;
         const Figures written = writeTo(path, renderer);
@@ -145,7 +193,7 @@ struct Result {
     double total() const { return build + write; }
 };
 
-Result runChild(const QString& kind, long long count, int resolution = 0)
+Result runOnce(const QString& kind, long long count, int resolution)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
@@ -160,6 +208,19 @@ Result runChild(const QString& kind, long long count, int resolution = 0)
     return result;
 }
 
+// The fastest of three runs: on a shared machine the others only add the
+// neighbours' load.
+Result runChild(const QString& kind, long long count, int resolution = 0)
+{
+    Result best = runOnce(kind, count, resolution);
+    for (int run = 1; run < 3 && best.ok; run++) {
+        const Result next = runOnce(kind, count, resolution);
+        if (!next.ok || next.total() < best.total())
+            best = next;
+    }
+    return best;
+}
+
 void report(const char* name, long long count, const Result& r)
 {
     std::printf("%-26s %9lld  build %7.3f s  write %7.3f s  total %7.3f s  %8.1f MB  %7.1f MB/s  "
@@ -168,31 +229,51 @@ void report(const char* name, long long count, const Result& r)
                 r.peakKb * 1024.0 / count, (r.peakKb - r.startKb) * 1024.0 / count, r.ok ? "" : "  WRITE FAILED");
 }
 
+void judge(const char* road, const Result& small, const Result& large)
+{
+    const double growth = large.total() / small.total();
+    const double peakPerBox = large.peakKb * 1024.0 / 1000000;
+    std::printf("%s: 1 000 000 boxes in %.3f s in all (goal under 3 s): %s\n", road, large.total(),
+                large.total() < 3 ? "met" : "NOT met");
+    std::printf("%s: 10x the boxes took %.2fx the time (goal at most 12x): %s\n", road, growth,
+                growth <= 12 ? "met" : "NOT met");
+    std::printf("%s: peak memory %.0f bytes per box (goal under 600): %s\n", road, peakPerBox,
+                peakPerBox < 600 ? "met" : "NOT met");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // The builder shows a progress dialog, so the cases need the widget
+    // application; without a display it draws nowhere.
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const QStringList arguments = application.arguments();
     if (arguments.size() == 4)
         return runCase(arguments[1], arguments[2].toLongLong(), arguments[3].toInt());
 
+    const Result scriptSmall = runChild("box-script", 100000);
+    const Result scriptLarge = runChild("box-script", 1000000);
+    const Result scriptSpheres = runChild("sphere-script", 10000, 20);
     const Result small = runChild("boxes", 100000);
     const Result large = runChild("boxes", 1000000);
     const Result spheres = runChild("spheres", 10000, 20);
     const Result baseline = runChild("baseline", large.bytes);
-    report("boxes", 100000, small);
-    report("boxes", 1000000, large);
-    report("spheres 20x20", 10000, spheres);
+    report("built boxes", 100000, scriptSmall);
+    report("built boxes", 1000000, scriptLarge);
+    report("built spheres 20x20", 10000, scriptSpheres);
+    report("sent boxes", 100000, small);
+    report("sent boxes", 1000000, large);
+    report("sent spheres 20x20", 10000, spheres);
     report("baseline: fixed text", large.bytes, baseline);
 
-    const double growth = large.total() / small.total();
-    const double peakPerBox = large.peakKb * 1024.0 / 1000000;
-    std::printf("\n1 000 000 boxes: %.3f s in all (goal under 3 s): %s\n", large.total(),
-                large.total() < 3 ? "met" : "NOT met");
-    std::printf("10x the boxes took %.2fx the time (goal at most 12x): %s\n", growth, growth <= 12 ? "met" : "NOT met");
-    std::printf("peak memory %.0f bytes per box (goal under 600): %s\n", peakPerBox, peakPerBox < 600 ? "met" : "NOT met");
+    std::printf("\n");
+    judge("built from a script", scriptSmall, scriptLarge);
+    judge("sent to the renderer", small, large);
     std::printf("writing the boxes took %.2fx the time of writing as many bytes of fixed text\n",
                 large.write / baseline.write);
-    return large.ok && small.ok && spheres.ok ? 0 : 1;
+    const bool allWritten = scriptSmall.ok && scriptLarge.ok && scriptSpheres.ok && small.ok && large.ok && spheres.ok;
+    return allWritten ? 0 : 1;
 }

@@ -76,19 +76,20 @@ QString Box::name() const
 
 void Box::draw()
 {
-    glPushMatrix();
-    glTranslatef(base.x, base.y, base.z);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, primaryColor);
-    const Vector3f o;
+    // Corners are placed directly and the material is set inside the block,
+    // so that consecutive boxes change no state and the driver can send them
+    // in one batch: a matrix or material change between blocks costs a draw
+    // call per box.
+    const Vector3f o = base;
     glBegin(GL_QUADS);
-    vertex4(o, dir2, dir2 + dir1, dir1);
-    vertex4Reversed(dir3, dir3 + dir2, dir3 + dir2 + dir1, dir1 + dir3);
-    vertex4(o, dir3, dir3 + dir2, dir2);
-    vertex4Reversed(dir1, dir1 + dir3, dir1 + dir3 + dir2, dir1 + dir2);
-    vertex4(o, dir1, dir1 + dir3, dir3);
-    vertex4Reversed(dir2, dir2 + dir1, dir2 + dir1 + dir3, dir2 + dir3);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, primaryColor);
+    vertex4(o, o + dir2, o + dir2 + dir1, o + dir1);
+    vertex4Reversed(o + dir3, o + dir3 + dir2, o + dir3 + dir2 + dir1, o + dir1 + dir3);
+    vertex4(o, o + dir3, o + dir3 + dir2, o + dir2);
+    vertex4Reversed(o + dir1, o + dir1 + dir3, o + dir1 + dir3 + dir2, o + dir1 + dir2);
+    vertex4(o, o + dir1, o + dir1 + dir3, o + dir3);
+    vertex4Reversed(o + dir2, o + dir2 + dir1, o + dir2 + dir1 + dir3, o + dir2 + dir3);
     glEnd();
-    glPopMatrix();
 }
 
 bool Box::intersectsRay(RayInfo* ray) const

@@ -140,12 +140,16 @@ void EngineWidget::setContentImage(QImage image)
         update();
         return;
     }
-    if (isValid())
-        makeCurrent();
+    updatePerspective();
+    // Without a context yet, Qt runs the set-up itself when one is made.
+    if (!isValid()) {
+        requireRedraw();
+        return;
+    }
+    makeCurrent();
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
-    updatePerspective();
     initializeGL();
 }
 

@@ -153,6 +153,7 @@ private slots:
     void infoTextTimeoutKeepsAShownImage();
     void fieldOfViewFollowsTheWidgetShape();
     void boundingBoxOfTheScene();
+    void mixedSceneShowsEveryKind();
 
 private:
     void paint() { viewer->updateGL(); }
@@ -652,6 +653,52 @@ void TestViewer::boundingBoxOfTheScene()
     viewer->getBoundingBox(from, to);
     QCOMPARE(from, Vector3f(4, -1, 4));
     QCOMPARE(to, Vector3f(11, 6, 6));
+}
+
+// Boxes, spheres, lines, a grid and a fading mesh under a turned camera;
+// the picture is also left in the temporary folder for a person to look at.
+void TestViewer::mixedSceneShowsEveryKind()
+{
+    viewer->setBackgroundColor(QColor(40, 44, 52));
+    viewer->setRotation(Matrix4f::Rotation(Vector3f(1, 0, 0), 0.45f) * Matrix4f::Rotation(Vector3f(0, 1, 0), -0.6f));
+    viewer->addObject(colored(new Box(Vector3f(-9, -3, -3), Vector3f(5, 0, 0), Vector3f(0, 5, 0), Vector3f(0, 0, 5)), 0.9f, 0.25f, 0.2f));
+    viewer->addObject(colored(new Box(Vector3f(-2, -3, -2), Vector3f(3, 0, 0), Vector3f(0, 8, 0), Vector3f(0, 0, 3)), 0.95f, 0.8f, 0.2f));
+    viewer->addObject(colored(new Box(Vector3f(-10, -4, -10), Vector3f(22, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 16)), 0.5f, 0.5f, 0.55f));
+    viewer->addObject(colored(new Sphere(Vector3f(5, 0, 0), 3), 0.2f, 0.5f, 1));
+    viewer->addObject(colored(new Sphere(Vector3f(9, 5, -4), 1.5f), 0.3f, 0.9f, 0.4f));
+    viewer->addObject(colored(new Sphere(Vector3f(0, 8, 2), 2), 1, 0.4f, 0.8f, 0.5f));
+    for (int i = 0; i < 12; i++)
+        viewer->addObject(colored(new Line(Vector3f(-10 + 2 * i, -3.5f, 6), Vector3f(-10 + 2 * i, 6, 6)), 1, 1, 1));
+    viewer->addObject(colored(new Grid(Vector3f(6, -3.5f, 3), Vector3f(4, 0, 0), Vector3f(0, 4, 0), Vector3f(0, 0, 4)), 0.2f, 1, 1));
+    auto* mesh = new Mesh(Vector3f(-8, 3, -6), Vector3f(2, 0, 0), Vector3f(0, 0, 2), Vector3f(-4, 10, -6),
+                          Vector3f(1, 0, 0), Vector3f(0, 0, 1));
+    mesh->setColor(Vector3f(1, 0.1f, 0.1f), 1);
+    mesh->secondaryColor[0] = 0.1f;
+    mesh->secondaryColor[1] = 0.2f;
+    mesh->secondaryColor[2] = 1;
+    mesh->secondaryColor[3] = 1;
+    viewer->addObject(mesh);
+    viewer->addObject(colored(new Triangle(Vector3f(8, 6, 4), Vector3f(12, 6, 4), Vector3f(10, 10, 4)), 1, 0.6f, 0));
+
+    const QImage image = frame();
+    image.save(QDir::temp().filePath("ramifex-viewer.png"));
+    int distinct = 0;
+    QSet<QRgb> colors;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colors.insert(image.pixel(x, y) & 0xf0f0f0);
+    distinct = colors.size();
+    QVERIFY2(distinct > 40, qPrintable(QString::number(distinct)));
+    auto seen = [&](auto isColor) {
+        for (int y = 0; y < image.height(); y++)
+            for (int x = 0; x < image.width(); x++)
+                if (isColor(image.pixel(x, y)))
+                    return true;
+        return false;
+    };
+    QVERIFY(seen([](QRgb p) { return qBlue(p) > 120 && qRed(p) < 90 && qGreen(p) < 170; }));  // blue sphere
+    QVERIFY(seen([](QRgb p) { return qRed(p) > 240 && qGreen(p) > 240 && qBlue(p) > 240; })); // white lines
+    QVERIFY(seen([](QRgb p) { return qRed(p) > 150 && qGreen(p) > 110 && qBlue(p) < 60; }));  // yellow box
 }
 
 QTEST_MAIN(TestViewer)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 using VelmoraCore::Math::Vector3f;
 
@@ -54,10 +55,16 @@ void weldList(QVector<Vector3f>& list, QVarLengthArray<int, 64>& map)
 
     Vector3f* data = list.data();
     int kept = 0;
+    // A face's normal comes four times in a row: a repeat of the vector
+    // just seen needs no lookup.
+    Vector3f previous;
+    int previousPosition = -1;
     for (int old = 0; old < count; old++) {
         const Vector3f v = data[old];
         int found = -1;
-        if (isNumber(v)) {
+        if (previousPosition >= 0 && v == previous) {
+            found = previousPosition;
+        } else if (isNumber(v)) {
             std::uint32_t slot = hashOf(v) & mask;
             while (slots[int(slot)] >= 0 && !(data[slots[int(slot)]] == v))
                 slot = (slot + 1) & mask;
@@ -71,8 +78,25 @@ void weldList(QVector<Vector3f>& list, QVarLengthArray<int, 64>& map)
             data[kept++] = v;
         }
         map[old] = found;
+        previous = v;
+        previousPosition = found;
     }
     list.resize(kept);
+}
+
+// Room for `extra` more vectors. A vector list cannot grow in place, so each
+// growth copies it and touches fresh pages; a large list therefore grows
+// eightfold, since the capacity it does not fill costs no memory until it
+// is written.
+void makeRoom(QVector<Vector3f>& list, int extra)
+{
+    const qint64 needed = qint64(list.size()) + extra;
+    if (needed <= list.capacity())
+        return;
+    const qint64 largeList = (qint64(1) << 20) / qint64(sizeof(Vector3f));
+    if (list.capacity() < largeList)
+        return;
+    list.reserve(int(qMin<qint64>(qMax<qint64>(needed, qint64(list.capacity()) * 8), std::numeric_limits<int>::max() / 2)));
 }
 
 } // namespace
@@ -90,6 +114,8 @@ void ExportGroup::merge(const ExportGroup& other)
 {
     const int vertexShift = vertices.size();
     const int normalShift = normals.size();
+    makeRoom(vertices, other.vertices.size());
+    makeRoom(normals, other.normals.size());
     vertices += other.vertices;
     normals += other.normals;
     faces.appendShifted(other.faces, vertexShift, normalShift);

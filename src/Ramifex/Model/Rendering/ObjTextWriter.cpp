@@ -62,10 +62,10 @@ char* formatPositional(char* out, float value)
     const int exponent2 = int((bits >> 23) & 0xFFu) - 127;
     // floor(log10(2) * exponent2) is the decimal exponent or one below it.
     int exponent10 = (exponent2 * 1233) >> 12;
-    if (exponent10 < -4)
-        exponent10 = -4;
-    if (magnitude >= powers[exponent10 + 5])
-        exponent10++;
+    exponent10 = exponent10 < -4 ? -4 : exponent10;
+    // Coordinates vary in magnitude from one to the next: the steps below
+    // avoid branches that would be mispredicted half the time.
+    exponent10 += magnitude >= powers[exponent10 + 5] ? 1 : 0;
 
     const std::uint64_t mantissa = (bits & 0x7FFFFFu) | 0x800000u;
     const int shift = 23 - exponent2; // value = mantissa / 2^shift, shift in 4..37
@@ -75,8 +75,7 @@ char* formatPositional(char* out, float value)
     const std::uint64_t half = std::uint64_t(1) << (shift - 1);
     if (remainder == half)
         return nullptr;
-    if (remainder > half)
-        digits++;
+    digits += remainder > half ? 1 : 0;
     if (digits == 1000000) {
         if (exponent10 == 5)
             return nullptr;
@@ -96,14 +95,14 @@ char* formatPositional(char* out, float value)
     *out = '-';
     out += std::signbit(value) ? 1 : 0;
     if (exponent10 >= 0) {
+        // The point and the fraction are written in any case; without a
+        // fraction they lie past the end and are overwritten later.
         const int whole = exponent10 + 1;
         std::memcpy(out, &text, 8);
-        if (significant <= whole)
-            return out + whole;
         out[whole] = '.';
         const std::uint64_t fraction = text >> (8 * whole);
         std::memcpy(out + whole + 1, &fraction, 8);
-        return out + significant + 1;
+        return out + (significant > whole ? significant + 1 : whole);
     }
     std::memcpy(out, "0.000000", 8);
     out += 1 - exponent10;
@@ -194,7 +193,7 @@ void ObjTextWriter::writeEntries(const FaceList& faces, int vertexOffset, int no
             if (corner.hasNormal()) {
                 *end_++ = '/';
                 *end_++ = '/';
-                appendIndex(unsigned(corner.normalIndex + normalOffset));
+                appendNormalIndex(unsigned(corner.normalIndex + normalOffset));
             }
             *end_++ = ' ';
         }
@@ -226,6 +225,21 @@ void ObjTextWriter::appendIndex(unsigned index)
         writePair(digit - 2, index);
     else
         digit[-1] = char('0' + index);
+}
+
+// The corners of a flat face share one normal: its text is formatted once.
+void ObjTextWriter::appendNormalIndex(unsigned index)
+{
+    if (index != lastNormalIndex_) {
+        char* start = end_;
+        appendIndex(index);
+        lastNormalLength_ = int(end_ - start);
+        std::memcpy(lastNormalText_, start, sizeof lastNormalText_);
+        lastNormalIndex_ = index;
+        return;
+    }
+    std::memcpy(end_, lastNormalText_, sizeof lastNormalText_);
+    end_ += lastNormalLength_;
 }
 
 void ObjTextWriter::appendText(const char* text, int length)

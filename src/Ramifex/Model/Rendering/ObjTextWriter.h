@@ -36,6 +36,7 @@ private:
     void writeEntries(const FaceList& faces, int vertexOffset, int normalOffset);
     void appendCoordinate(float value);
     void appendIndex(unsigned index);
+    void appendNormalIndex(unsigned index);
     void appendText(const char* text, int length);
     void reserve(int bytes);
     bool handOver();
@@ -46,6 +47,10 @@ private:
     const char* limit_;
     // Set once the stream reports a failed write; the writing stops there.
     bool failed_ = false;
+    // The text of the normal index written last.
+    unsigned lastNormalIndex_ = 0;
+    char lastNormalText_[16] = {};
+    int lastNormalLength_ = 0;
 };
 
 } // namespace Rendering

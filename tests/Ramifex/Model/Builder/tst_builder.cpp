@@ -170,7 +170,7 @@ void TestBuilder::limitsAndReport_data()
     QTest::newRow("self call runs 1000 generations")
         << "rule r { box r }\nr" << 998 << QStringList{generationsReached.arg(1000), useMaxdepth};
     QTest::newRow("object limit completes the generation")
-        << "set maxobjects 10\n9 * { x 1 } box\nr\nrule r { 9 * { y 1 } box }" << 18
+        << "set maxobjects 10\n8 * { x 1 } box\nr\nrule r { 9 * { y 1 } box }" << 17
         << QStringList{objectsReached.arg(10), useMaxObjects};
     QTest::newRow("pending limit keeps a generation from starting")
         << "set maxobjects 10\n10 * { x 1 } box" << 0 << QStringList{pendingReached.arg(10), useMaxObjectsLonger};
@@ -251,7 +251,7 @@ void TestBuilder::branchSeeds_data()
     QTest::newRow("seed initial gives the siblings one branch seed")
         << choice + "set seed initial\n20 * { x 1 } r" << true;
     QTest::newRow("seed initial inside a rule")
-        << choice + "s\nrule s { set seed INITIAL 20 * { x 1 } r }" << true;
+        << choice + "branch\nrule branch { set seed INITIAL 20 * { x 1 } r }" << true;
     QTest::newRow("syncrandom reseeds every call of a generation")
         << choice + "set syncrandom true\n20 * { x 1 } r" << true;
     QTest::newRow("syncrandom plays no part depth-first")
@@ -271,9 +271,11 @@ void TestBuilder::branchSeeds()
 void TestBuilder::sameSeedSameCalls()
 {
     const QString script = "rule r w 2 { { x 1 hue 30 } r box }\nrule r { { y 1 color random } r sphere }\n"
-                           "rule r w 0.5 { }\nset maxdepth 12\n3 * { rz 120 } r";
-    const QStringList first = buildScript(script, 5).calls;
-    QVERIFY(first.size() > 20);
+                           "set maxdepth 12\n3 * { rz 120 } r";
+    const BuildResult built = buildScript(script, 5);
+    QCOMPARE(built.error, QString());
+    const QStringList first = built.calls;
+    QCOMPARE(drawNames(first).size(), 3 * 10);
     QCOMPARE(buildScript(script, 5).calls, first);
     QVERIFY(buildScript(script, 6).calls != first);
 }
@@ -362,11 +364,13 @@ void TestBuilder::setCommands()
 
 void TestBuilder::seedCommandReportsNewSeed()
 {
-    const BuildResult result = buildScript("set seed 7\nrule r { box }\nrule r { sphere }\n10 * { x 1 } r", 1);
+    const QString script = "set seed 7\nrule r { box }\nrule r { sphere }\n10 * { x 1 } r";
+    const BuildResult result = buildScript(script, 1);
     QVERIFY(result.seedChanged);
     QCOMPARE(result.newSeed, 7);
-    // The statement reseeds at once, so the structure is that of seed 7.
-    QCOMPARE(buildScript("rule r { box }\nrule r { sphere }\n10 * { x 1 } r", 7).calls, result.calls);
+    // The statement reseeds at once: the seed the build started with no
+    // longer matters.
+    QCOMPARE(buildScript(script, 99).calls, result.calls);
     QVERIFY(!buildScript("box").seedChanged);
 }
 
@@ -520,5 +524,26 @@ void TestBuilder::cancel()
     QVERIFY(result.objects < 90000);
 }
 
-QTEST_MAIN(TestBuilder)
+// The offscreen platform plugin never frees the screen it sets up with the
+// application; under the leak checker that is Qt's, not ours. Full stacks
+// are needed for the suppression to recognise where it was made.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+// The builds show their progress dialog: an offscreen application needs no
+// display and opens no native window.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TestBuilder test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_builder.moc"

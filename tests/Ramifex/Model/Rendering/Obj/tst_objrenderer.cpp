@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <map>
 
 using Ramifex::Model::PrimitiveClass;
 using Ramifex::Model::Rendering::ExportGroup;
@@ -36,12 +37,10 @@ PrimitiveClass* defaultClass()
 
 PrimitiveClass* namedClass(const QString& name)
 {
-    static QMap<QString, PrimitiveClass*> classes;
-    if (!classes.contains(name)) {
-        classes[name] = new PrimitiveClass;
-        classes[name]->name = name;
-    }
-    return classes[name];
+    static std::map<QString, PrimitiveClass> classes;
+    PrimitiveClass& named = classes[name];
+    named.name = name;
+    return &named;
 }
 
 void unitBox(ObjRenderer& renderer, PrimitiveClass* classID)
