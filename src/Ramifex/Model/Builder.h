@@ -68,7 +68,6 @@ private:
     void takePending(RuleState& entry);
     bool applyTakenState();
     bool isOutsideSizeLimits();
-    void giveRulesDepthLimit(int depth);
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);
@@ -108,7 +107,7 @@ private:
     float maxDim = 0;
     bool syncRandom = false;
     int initialSeed = 0;
-    State* currentState = nullptr;
+    State* currentState = &state;
     Rule* currentRule = nullptr;
     std::unique_ptr<ColorPool> colorPool;
     RaytracerCommandList raytracerCommands;

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QRegExp>
+#include <QSet>
 
 #include <typeinfo>
 
@@ -99,12 +100,19 @@ void RuleSet::addRule(Rule* rule)
     rules.append(added.release());
 }
 
-PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
+PrimitiveClass* RuleSet::findPrimitiveClass(const QString& name) const
 {
     for (const std::shared_ptr<PrimitiveClass>& primitiveClass : classes) {
         if (primitiveClass->name == name)
             return primitiveClass.get();
     }
+    return nullptr;
+}
+
+PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
+{
+    if (PrimitiveClass* found = findPrimitiveClass(name))
+        return found;
     auto created = std::make_shared<PrimitiveClass>(*defaultClass);
     created->name = name;
     classes.append(created);
@@ -113,11 +121,7 @@ PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
 
 bool RuleSet::existsPrimitiveClass(QString name) const
 {
-    for (const std::shared_ptr<PrimitiveClass>& primitiveClass : classes) {
-        if (primitiveClass->name == name)
-            return true;
-    }
-    return false;
+    return findPrimitiveClass(name) != nullptr;
 }
 
 QStringList RuleSet::resolveNames()
@@ -127,6 +131,7 @@ QStringList RuleSet::resolveNames()
         table.insert(rule->getName(), rule);
     static const QRegExp triangleCall("triangle\\[(.*)\\]");
     QStringList primitiveNames;
+    QSet<QString> listed;
     for (Rule* rule : rules) {
         for (RuleRef* ref : rule->getRuleRefs()) {
             const QString name = ref->getName();
@@ -143,8 +148,10 @@ QStringList RuleSet::resolveNames()
                 table.insert(name, bound);
             }
             ref->setRule(bound);
-            if (dynamic_cast<PrimitiveRule*>(bound) && !primitiveNames.contains(name))
+            if (dynamic_cast<PrimitiveRule*>(bound) && !listed.contains(name)) {
+                listed.insert(name);
                 primitiveNames.append(name);
+            }
         }
     }
     return primitiveNames;

@@ -436,5 +436,5 @@ void TestRules::ruleRefsInOrder()
     QVERIFY(PrimitiveRule(PrimitiveRule::Box, nullptr).getRuleRefs().isEmpty());
 }
 
-QTEST_MAIN(TestRules)
+QTEST_GUILESS_MAIN(TestRules)
 #include "tst_rules.moc"
