@@ -1088,18 +1088,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::disableAllExcept(QWidget* keep)
 {
-    disabledWidgets = findChildren<QWidget*>();
+    QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
-        disabledWidgets.removeAll(widget);
-    for (QWidget* widget : disabledWidgets)
+        widgets.removeAll(widget);
+    disabledWidgets.clear();
+    for (QWidget* widget : widgets) {
         widget->setEnabled(false);
+        disabledWidgets.append(widget);
+    }
     QApplication::processEvents();
 }
 
 void MainWindow::enableAllWidgets()
 {
-    for (QWidget* widget : disabledWidgets)
-        widget->setEnabled(true);
+    for (const QPointer<QWidget>& widget : disabledWidgets)
+        if (widget)
+            widget->setEnabled(true);
 }
 
 } // namespace GUI
