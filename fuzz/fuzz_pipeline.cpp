@@ -4,7 +4,10 @@
 
 #include "CountingRenderer.h"
 
+#include "Ramifex/Model/Action.h"
+#include "Ramifex/Model/AmbiguousRule.h"
 #include "Ramifex/Model/Builder.h"
+#include "Ramifex/Model/CustomRule.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/Preprocessor.h"
@@ -16,6 +19,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +31,38 @@ namespace {
 // cancelled through its progress dialog, as a user would.
 const char* const objectLimit = "2000";
 const int budgetMs = 300;
+// One call makes all its loop children at once, however many, before the
+// budget can act; scripts whose single calls make more are not built.
+const double childrenPerCallLimit = 100000;
+
+double mostChildrenOfOneCall(const Ramifex::Model::CustomRule* rule)
+{
+    double most = 1;
+    for (const Ramifex::Model::Action& action : rule->getActions()) {
+        double children = 1;
+        for (const Ramifex::Model::TransformationLoop& loop : action.getLoops())
+            children *= std::max(1, loop.repetitions);
+        most = std::max(most, children);
+    }
+    return most;
+}
+
+bool makesHugeCalls(const Ramifex::Model::RuleSet& ruleSet)
+{
+    QList<const Ramifex::Model::CustomRule*> definitions;
+    for (const Ramifex::Model::Rule* rule : ruleSet.getRules()) {
+        if (auto* custom = dynamic_cast<const Ramifex::Model::CustomRule*>(rule))
+            definitions << custom;
+        else if (auto* ambiguous = dynamic_cast<const Ramifex::Model::AmbiguousRule*>(rule))
+            for (const Ramifex::Model::CustomRule* definition : ambiguous->getRules())
+                definitions << definition;
+    }
+    for (const Ramifex::Model::CustomRule* definition : definitions) {
+        if (mostChildrenOfOneCall(definition) > childrenPerCallLimit)
+            return true;
+    }
+    return false;
+}
 
 void cancelRunningBuild()
 {
@@ -45,6 +81,8 @@ void runPipeline(const QString& script)
     Ramifex::Parser::VexelScriptParser parser(&tokenizer);
     std::unique_ptr<Ramifex::Model::RuleSet> ruleSet(parser.parseRuleset());
     ruleSet->resolveNames();
+    if (makesHugeCalls(*ruleSet))
+        return;
 
     CountingRenderer renderer;
     renderer.begin();

@@ -153,6 +153,7 @@ void MainWindow::init()
 
     tabBar = new QTabBar(this);
     tabBar->setTabsClosable(true);
+    tabBar->setExpanding(false);
     connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
 
     auto* frame = new QFrame(this);
@@ -384,7 +385,7 @@ void MainWindow::createMenus()
     editMenu->addSeparator();
     editMenu->addAction(insertCameraSettingsAction);
     // The command snippets are not part of this build yet.
-    editMenu->addMenu(QStringLiteral("Insert Command"))->setEnabled(false);
+    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
 
     renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
@@ -793,24 +794,23 @@ void MainWindow::setRecentFile(QString fileName)
 
 void MainWindow::cut()
 {
-    if (TextEdit* editor = getTextEdit())
-        editor->cut();
-    else
-        WARNING("No open tab");
+    onCurrentEditor(&QTextEdit::cut);
 }
 
 void MainWindow::copy()
 {
-    if (TextEdit* editor = getTextEdit())
-        editor->copy();
-    else
-        WARNING("No open tab");
+    onCurrentEditor(&QTextEdit::copy);
 }
 
 void MainWindow::paste()
 {
+    onCurrentEditor(&QTextEdit::paste);
+}
+
+void MainWindow::onCurrentEditor(void (QTextEdit::*command)())
+{
     if (TextEdit* editor = getTextEdit())
-        editor->paste();
+        (editor->*command)();
     else
         WARNING("No open tab");
 }
@@ -923,12 +923,12 @@ private:
     bool& flag;
 };
 
-// The line of `text` that holds the character at `position`, counted from 0,
-// with every kind of line end counted once as the preprocessor splits them.
-int lineAt(const QString& text, int position)
+// The line of the tokenized text that holds the character at `position`.
+// Positions count the text without its carriage returns; the preprocessor
+// keeps the script's lines one to one, so this is also the editor's line.
+int lineAt(QString text, int position)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    return text.left(position).count(lineEnd);
+    return text.remove(QLatin1Char('\r')).left(position).count(QLatin1Char('\n'));
 }
 
 void rehighlight(QTextDocument* document, QTextBlock block)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
 #include <QList>
@@ -37,7 +38,6 @@ class Renderer;
 } // namespace Model
 namespace GUI {
 
-class TextEdit;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL
@@ -143,6 +143,8 @@ private:
     QString tabTitle(const TabInfo& info) const;
     QString uniqueUnnamedName();
     bool hasOpenTab() const;
+    // Runs an editor command on the current tab, or warns that none is open.
+    void onCurrentEditor(void (QTextEdit::*command)());
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);

@@ -1,6 +1,5 @@
 #include "Ramifex/Model/Builder.h"
 
-#include "Ramifex/Model/AmbiguousRule.h"
 #include "Ramifex/Model/ColorPool.h"
 #include "Ramifex/Model/CustomRule.h"
 #include "Ramifex/Model/PrimitiveClass.h"
@@ -54,41 +53,30 @@ QString numberText(double value)
     return QString::number(value, 'g', 6);
 }
 
-// The statement's value as a number, or the failure message with the value.
-int toInt(const QString& value, const char* message)
+// The statement's value read by `read`, or the failure message with the value.
+template <typename Read>
+auto readOrThrow(const QString& value, const char* message, Read read)
 {
     bool ok = false;
-    int n = value.toInt(&ok, 10);
+    const auto result = read(value, ok);
     if (!ok)
         throw Exception(QString(message).arg(value));
-    return n;
+    return result;
+}
+
+int toInt(const QString& value, const char* message)
+{
+    return readOrThrow(value, message, [](const QString& text, bool& ok) { return text.toInt(&ok, 10); });
 }
 
 float toFloat(const QString& value, const char* message)
 {
-    bool ok = false;
-    float f = value.toFloat(&ok);
-    if (!ok)
-        throw Exception(QString(message).arg(value));
-    return f;
+    return readOrThrow(value, message, [](const QString& text, bool& ok) { return text.toFloat(&ok); });
 }
 
 double toDouble(const QString& value, const char* message)
 {
-    bool ok = false;
-    double d = value.toDouble(&ok);
-    if (!ok)
-        throw Exception(QString(message).arg(value));
-    return d;
-}
-
-Vector3f toVector(const QString& value, const char* message)
-{
-    bool ok = false;
-    Vector3f v = parseVector3f(value, ok);
-    if (!ok)
-        throw Exception(QString(message).arg(value));
-    return v;
+    return readOrThrow(value, message, [](const QString& text, bool& ok) { return text.toDouble(&ok); });
 }
 
 // The numbers of a bracketed value written with single spaces between them.
@@ -273,26 +261,10 @@ void Builder::expandBreadthFirst(Progress& progress)
     }
 }
 
-void Builder::giveRulesDepthLimit(int depth)
-{
-    // A definition of a name defined several times keeps a limit of its own;
-    // only rules and definitions without one receive the builder's.
-    for (Rule* rule : ruleSet->getRules()) {
-        if (auto* ambiguous = dynamic_cast<AmbiguousRule*>(rule)) {
-            for (CustomRule* definition : ambiguous->getRules()) {
-                if (definition->getMaxDepth() <= 0)
-                    definition->setMaxDepth(depth);
-            }
-        } else if (rule->getMaxDepth() <= 0) {
-            rule->setMaxDepth(depth);
-        }
-    }
-}
-
 void Builder::expandDepthFirst(Progress& progress)
 {
     if (maxGenerations > 0)
-        giveRulesDepthLimit(maxGenerations);
+        ruleSet->setRulesMaxDepth(maxGenerations);
 
     // The pending calls, the next one to apply last: children are pushed in
     // reverse, so the first child is applied next.
@@ -430,7 +402,7 @@ void Builder::setMaxDepthCommand(const QString& value)
 {
     maxGenerations = toInt(value, "Command 'maxdepth' expected integer parameter. Found: %1");
     if (ruleSet->getRecurseDepth() && maxGenerations > 0)
-        giveRulesDepthLimit(maxGenerations);
+        ruleSet->setRulesMaxDepth(maxGenerations);
 }
 
 void Builder::setColorPoolCommand(const QString& value)
@@ -513,22 +485,19 @@ void Builder::setScaleCommand(const QString& value)
 void Builder::setTranslationCommand(const QString& value)
 {
     renderTarget->setTranslation(
-        toVector(value, "Command 'translation' expected vector (such as [1 3 -10.1]). Found: %1"));
+        readOrThrow(value, "Command 'translation' expected vector (such as [1 3 -10.1]). Found: %1", parseVector3f));
 }
 
 void Builder::setPivotCommand(const QString& value)
 {
-    renderTarget->setPivot(toVector(value, "Command 'pivot' expected vector (such as [1 3 -10.1]). Found: %1"));
+    renderTarget->setPivot(
+        readOrThrow(value, "Command 'pivot' expected vector (such as [1 3 -10.1]). Found: %1", parseVector3f));
 }
 
 void Builder::setRotationCommand(const QString& value)
 {
-    bool ok = false;
-    const Matrix4f rotation = parseMatrix4f(value, ok);
-    if (!ok)
-        throw Exception(
-            QString("Command 'rotation' expected matrix (such as [1 0 0 0 1 0 0 0 1]). Found: %1").arg(value));
-    renderTarget->setRotation(rotation);
+    renderTarget->setRotation(readOrThrow(
+        value, "Command 'rotation' expected matrix (such as [1 0 0 0 1 0 0 0 1]). Found: %1", parseMatrix4f));
 }
 
 void Builder::setPerspectiveAngleCommand(const QString& value)

@@ -68,7 +68,6 @@ private:
     void takePending(RuleState& entry);
     bool applyTakenState();
     bool isOutsideSizeLimits();
-    void giveRulesDepthLimit(int depth);
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);

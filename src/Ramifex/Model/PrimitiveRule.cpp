@@ -56,13 +56,16 @@ void PrimitiveRule::apply(Builder* builder)
     const Vector3f origin = m * Vector3f(0, 0, 0);
     switch (type) {
     case Box:
-        renderer->drawBox(origin, m * Vector3f(1, 0, 0) - origin, m * Vector3f(0, 1, 0) - origin,
-                          m * Vector3f(0, 0, 1) - origin, primitiveClass);
+    case Grid: {
+        const Vector3f dir1 = m * Vector3f(1, 0, 0) - origin;
+        const Vector3f dir2 = m * Vector3f(0, 1, 0) - origin;
+        const Vector3f dir3 = m * Vector3f(0, 0, 1) - origin;
+        if (type == Box)
+            renderer->drawBox(origin, dir1, dir2, dir3, primitiveClass);
+        else
+            renderer->drawGrid(origin, dir1, dir2, dir3, primitiveClass);
         break;
-    case Grid:
-        renderer->drawGrid(origin, m * Vector3f(1, 0, 0) - origin, m * Vector3f(0, 1, 0) - origin,
-                           m * Vector3f(0, 0, 1) - origin, primitiveClass);
-        break;
+    }
     case Sphere: {
         const Vector3f center = m * Vector3f(0.5f, 0.5f, 0.5f);
         renderer->drawSphere(center, (center - m * Vector3f(0.5f, 0.5f, 0)).length(), primitiveClass);

@@ -99,12 +99,19 @@ void RuleSet::addRule(Rule* rule)
     rules.append(added.release());
 }
 
-PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
+PrimitiveClass* RuleSet::findPrimitiveClass(const QString& name) const
 {
     for (const std::shared_ptr<PrimitiveClass>& primitiveClass : classes) {
         if (primitiveClass->name == name)
             return primitiveClass.get();
     }
+    return nullptr;
+}
+
+PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
+{
+    if (PrimitiveClass* found = findPrimitiveClass(name))
+        return found;
     auto created = std::make_shared<PrimitiveClass>(*defaultClass);
     created->name = name;
     classes.append(created);
@@ -113,11 +120,7 @@ PrimitiveClass* RuleSet::getPrimitiveClass(QString name)
 
 bool RuleSet::existsPrimitiveClass(QString name) const
 {
-    for (const std::shared_ptr<PrimitiveClass>& primitiveClass : classes) {
-        if (primitiveClass->name == name)
-            return true;
-    }
-    return false;
+    return findPrimitiveClass(name) != nullptr;
 }
 
 QStringList RuleSet::resolveNames()

@@ -46,6 +46,7 @@ public:
     void setRecurseDepth(bool value) { recurseDepth = value; }
 
 private:
+    PrimitiveClass* findPrimitiveClass(const QString& name) const;
     Rule* makeClassQualified(const QHash<QString, Rule*>& table, const QString& name, const QString& base,
                              const QString& className);
     Rule* makeTriangle(const QString& name, const QString& corners);

@@ -1,5 +1,7 @@
 #include "VelmoraCore/GLEngine/Box.h"
 
+#include "VelmoraCore/GLEngine/FiniteVector.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -11,13 +13,8 @@ using Math::Vector3f;
 
 namespace {
 // The same bound below which a triangle edge counts as degenerate.
-constexpr float minimumSquaredEdge = 1e-8f;
+constexpr float minimumSquaredEdge = RaytraceTriangle::minimumSquaredEdge;
 constexpr float orthogonalityTolerance = 0.0001f;
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 } // namespace
 
 Box::Box(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3)
@@ -76,19 +73,20 @@ QString Box::name() const
 
 void Box::draw()
 {
-    glPushMatrix();
-    glTranslatef(base.x, base.y, base.z);
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, primaryColor);
-    const Vector3f o;
+    // Corners are placed directly and the material is set inside the block,
+    // so that consecutive boxes change no state and the driver can send them
+    // in one batch: a matrix or material change between blocks costs a draw
+    // call per box.
+    const Vector3f o = base;
     glBegin(GL_QUADS);
-    vertex4(o, dir2, dir2 + dir1, dir1);
-    vertex4Reversed(dir3, dir3 + dir2, dir3 + dir2 + dir1, dir1 + dir3);
-    vertex4(o, dir3, dir3 + dir2, dir2);
-    vertex4Reversed(dir1, dir1 + dir3, dir1 + dir3 + dir2, dir1 + dir2);
-    vertex4(o, dir1, dir1 + dir3, dir3);
-    vertex4Reversed(dir2, dir2 + dir1, dir2 + dir1 + dir3, dir2 + dir3);
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, primaryColor);
+    vertex4(o, o + dir2, o + dir2 + dir1, o + dir1);
+    vertex4Reversed(o + dir3, o + dir3 + dir2, o + dir3 + dir2 + dir1, o + dir1 + dir3);
+    vertex4(o, o + dir3, o + dir3 + dir2, o + dir2);
+    vertex4Reversed(o + dir1, o + dir1 + dir3, o + dir1 + dir3 + dir2, o + dir1 + dir2);
+    vertex4(o, o + dir1, o + dir1 + dir3, o + dir3);
+    vertex4Reversed(o + dir2, o + dir2 + dir1, o + dir2 + dir1 + dir3, o + dir2 + dir3);
     glEnd();
-    glPopMatrix();
 }
 
 bool Box::intersectsRay(RayInfo* ray) const

@@ -1,5 +1,6 @@
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 
+#include "VelmoraCore/GLEngine/FiniteVector.h"
 #include "VelmoraCore/GLEngine/Object3D.h"
 
 #include <QApplication>
@@ -33,11 +34,6 @@ constexpr int fastRotateThreshold = 1000;
 constexpr int fastPassObjects = 5000;
 constexpr double rotationPerWidth = 5;
 constexpr double wheelStepsPerUnit = 800;
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 QString number(double value)
 {
@@ -140,12 +136,16 @@ void EngineWidget::setContentImage(QImage image)
         update();
         return;
     }
-    if (isValid())
-        makeCurrent();
+    updatePerspective();
+    // Without a context yet, Qt runs the set-up itself when one is made.
+    if (!isValid()) {
+        requireRedraw();
+        return;
+    }
+    makeCurrent();
     glEnable(GL_CULL_FACE);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
-    updatePerspective();
     initializeGL();
 }
 

@@ -239,6 +239,8 @@ void TestIntersection::boxUsesTrianglesOnlyWhenSheared()
 {
     Box exact(origin, unitX, unitY, unitZ);
     QVERIFY(!exact.useTriangles);
+    QVERIFY(!exact.primitiveClass);
+    QCOMPARE(exact.objectID, -1);
     exact.prepareForRaytracing();
     QVERIFY(!exact.useTriangles);
     QVERIFY(exact.triangles.isEmpty());

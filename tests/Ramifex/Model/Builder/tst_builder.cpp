@@ -524,5 +524,26 @@ void TestBuilder::cancel()
     QVERIFY(result.objects < 90000);
 }
 
-QTEST_MAIN(TestBuilder)
+// The offscreen platform plugin never frees the screen it sets up with the
+// application; under the leak checker that is Qt's, not ours. Full stacks
+// are needed for the suppression to recognise where it was made.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+// The builds show their progress dialog: an offscreen application needs no
+// display and opens no native window.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TestBuilder test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_builder.moc"

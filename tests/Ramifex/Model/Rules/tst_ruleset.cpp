@@ -8,6 +8,7 @@
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "Ramifex/Model/PrimitiveRule.h"
 #include "Ramifex/Model/RuleSet.h"
+#include "Ramifex/Model/RuleState.h"
 #include "Ramifex/Model/TriangleRule.h"
 #include "Ramifex/Parser/Tokenizer.h"
 #include "Ramifex/Parser/VexelScriptParser.h"
@@ -284,10 +285,17 @@ void TestRuleSet::triangleCornersWithSpacesFromScript()
     Ramifex::Parser::Tokenizer tokenizer("{ x 1 } triangle[0,0,0; 1,0,0; 0,1,0]");
     Ramifex::Parser::VexelScriptParser parser(&tokenizer);
     std::unique_ptr<RuleSet> ruleSet(parser.parseRuleset());
-    ruleSet->resolveNames();
+    QCOMPARE(ruleSet->resolveNames(), QStringList{"triangle[0,0,0; 1,0,0; 0,1,0]"});
+
+    // The top-level rule and then its one child, as the first two
+    // generations of a build apply them.
     RamifexTest::RecordingRenderer renderer;
     Builder builder(&renderer, ruleSet.get(), false);
-    builder.build();
+    ruleSet->getTopLevelRule()->apply(&builder);
+    QCOMPARE(builder.getNextStack().size(), 1);
+    const RuleState child = builder.getNextStack().first();
+    builder.getState() = child.state;
+    child.rule->apply(&builder);
     QCOMPARE(renderer.drawLines(), QStringList{"drawTriangle 1 0 0 2 0 0 1 1 0"});
 }
 
@@ -336,5 +344,5 @@ void TestRuleSet::unreferencedNamesAreNotImplemented()
     QCOMPARE(logger.warnings(), QStringList{"RuleSet::getUnreferencedNames(): Not implemented yet!"});
 }
 
-QTEST_MAIN(TestRuleSet)
+QTEST_GUILESS_MAIN(TestRuleSet)
 #include "tst_ruleset.moc"
