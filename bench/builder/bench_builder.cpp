@@ -113,10 +113,13 @@ void runCase(const Case& c, double baseline)
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long rssGrowthKb = peakRssKb() - rssBefore;
     const double perSecond = renderer.primitives / seconds;
-    std::printf("%-24s %9lld primitives  %6.3f s  %10.0f primitives/s  (%.2f x baseline)  "
-                "peak memory %6.1f MB over %lld pending calls = %6.0f bytes per pending call\n",
-                c.name, renderer.primitives, seconds, perSecond, perSecond / baseline, rssGrowthKb / 1024.0,
-                c.peakPending, rssGrowthKb * 1024.0 / c.peakPending);
+    std::printf("%-24s %9lld primitives  %6.3f s  %10.0f primitives/s  (%.3f x baseline)  peak memory %6.1f MB",
+                c.name, renderer.primitives, seconds, perSecond, perSecond / baseline, rssGrowthKb / 1024.0);
+    // A few pending calls vanish in the noise of the page size.
+    if (c.peakPending >= 1000)
+        std::printf(" over %lld pending calls = %.0f bytes per pending call", c.peakPending,
+                    rssGrowthKb * 1024.0 / c.peakPending);
+    std::printf("\n");
 }
 
 } // namespace

@@ -594,6 +594,7 @@ void MainWindow::insertTabPage(QString fileName)
     editor->setLineWrapMode(QTextEdit::NoWrap);
     editor->setTabStopDistance(20);
     new VexelScriptHighlighter(editor);
+    editor->viewport()->installEventFilter(this);
     editor->setPlainText(QStringLiteral("// Write VexelScript code here...\r\n"));
 
     bool loaded = false;
@@ -1065,6 +1066,22 @@ void MainWindow::setSeed(int seed)
 int MainWindow::getSeed() const
 {
     return seedSpinBox->value();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Files dropped onto an editor open in tabs, as anywhere else on the
+    // window, instead of their addresses being typed into the script.
+    const bool fileDrag = (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                           || event->type() == QEvent::Drop)
+                          && static_cast<QDropEvent*>(event)->mimeData()->hasUrls();
+    if (!fileDrag)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::Drop)
+        dropEvent(static_cast<QDropEvent*>(event));
+    else
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+    return true;
 }
 
 // ---------------------------------------------------------- window locks

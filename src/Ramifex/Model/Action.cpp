@@ -5,6 +5,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace Ramifex {
 namespace Model {
 
@@ -50,46 +52,98 @@ void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) c
 
 void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth) const
 {
-    const State& current = builder->getState();
+    // The budget and the snapshot are the same for every child; the
+    // transformations change neither.
+    State base = builder->getState();
+    base.setPreviousState(base.matrix, base.hsv, base.alpha);
+    if (callingRule)
+        base.maxDepths[callingRule] = newDepth;
+
+    qint64 children = 1;
+    bool drawsPoolColor = false;
+    for (const TransformationLoop& loop : loops) {
+        children *= timesApplied(loop);
+        drawsPoolColor = drawsPoolColor || loop.transformation.drawsPoolColor();
+    }
+    // Child k of a loop equals child k - 1 with the transformation applied
+    // once more, bit for bit, unless a pool colour is drawn anew at every
+    // application: then the draws must come in their own order.
+    if (children == 1)
+        appendOnlyChild(builder, std::move(base));
+    else if (drawsPoolColor || children > incrementalLimit)
+        appendChildrenOneByOne(builder, base);
+    else
+        appendChildrenIncrementally(builder, base, int(children));
+}
+
+int Action::timesApplied(const TransformationLoop& loop)
+{
+    // A loop of fewer than one repetition still applies its transformation
+    // once.
+    return std::max(loop.repetitions, 1);
+}
+
+// A transformation list before a call, the commonest action of all.
+void Action::appendOnlyChild(Builder* builder, State&& base) const
+{
+    RuleState child{ruleRef->getRule(), std::move(base)};
+    ColorPool* pool = builder->getColorPool();
+    for (const TransformationLoop& loop : loops)
+        loop.transformation.applyTo(child.state, pool);
+    builder->getNextStack().append(std::move(child));
+}
+
+void Action::appendChildrenOneByOne(Builder* builder, const State& base) const
+{
     ColorPool* pool = builder->getColorPool();
     QVarLengthArray<int, 4> counters(loops.size());
     std::fill(counters.begin(), counters.end(), 1);
-    // The first loop varies fastest, so the state after its n applications
-    // is the one after n - 1 applied once more: the same arithmetic, done once
-    // instead of again for every child. Only a pool colour, drawn anew at each
-    // application, needs every application repeated.
-    const Transformation& first = loops[0].transformation;
-    const bool firstIsIncremental = !first.drawsPoolColor();
-    State afterFirst;
-    bool afterFirstIsPrevious = false;
     for (;;) {
-        if (firstIsIncremental && afterFirstIsPrevious) {
-            first.applyTo(afterFirst, pool);
-        } else {
-            afterFirst = current;
-            afterFirst.setPreviousState(current.matrix, current.hsv, current.alpha);
-            for (int n = 0; n < counters[0]; n++)
-                first.applyTo(afterFirst, pool);
-        }
-        RuleState child{ruleRef->getRule(), afterFirst};
-        for (int i = 1; i < loops.size(); i++) {
+        RuleState child{ruleRef->getRule(), base};
+        for (int i = 0; i < loops.size(); i++) {
             for (int n = 0; n < counters[i]; n++)
                 loops[i].transformation.applyTo(child.state, pool);
         }
-        if (callingRule)
-            child.state.maxDepths[callingRule] = newDepth;
         builder->getNextStack().append(std::move(child));
 
-        // Count like an odometer, the first loop fastest. A loop of fewer
-        // than one repetition still runs once.
+        // Count like an odometer, the first loop fastest.
         int i = 0;
-        while (i < loops.size() && ++counters[i] > loops[i].repetitions) {
+        while (i < loops.size() && ++counters[i] > timesApplied(loops[i])) {
             counters[i] = 1;
             i++;
         }
         if (i == loops.size())
             return;
-        afterFirstIsPrevious = i == 0;
+    }
+}
+
+void Action::appendChildrenIncrementally(Builder* builder, const State& base, int children) const
+{
+    QVector<RuleState>& next = builder->getNextStack();
+    const int first = next.size();
+    next.resize(first + children);
+    Rule* rule = ruleRef->getRule();
+    fillChildren(next.data() + first, 0, base, 1);
+    for (int i = first; i < next.size(); i++)
+        next[i].rule = rule;
+}
+
+// The children of loops `loop` and later, made from the state after the
+// earlier loops; `children` points at the child whose later counters are
+// all 1, and `stride` is how far apart children one count apart in `loop`
+// lie in the odometer order.
+void Action::fillChildren(RuleState* children, int loop, const State& before, int stride) const
+{
+    const Transformation& transformation = loops[loop].transformation;
+    const int times = timesApplied(loops[loop]);
+    State after = before;
+    for (int count = 0; count < times; count++) {
+        transformation.applyTo(after, nullptr);
+        RuleState* child = children + count * stride;
+        if (loop + 1 == loops.size())
+            child->state = after;
+        else
+            fillChildren(child, loop + 1, after, stride * times);
     }
 }
 

@@ -15,6 +15,8 @@ namespace Model {
 
 class Builder;
 class Rule;
+class State;
+struct RuleState;
 
 // One item of a rule body: a rule call under zero or more transformation
 // loops, or a "set" statement. Actions are values; their call and statement
@@ -41,6 +43,15 @@ public:
 private:
     void applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const;
     void applyLoops(Builder* builder, Rule* callingRule, int newDepth) const;
+    static int timesApplied(const TransformationLoop& loop);
+    void appendOnlyChild(Builder* builder, State&& base) const;
+    void appendChildrenOneByOne(Builder* builder, const State& base) const;
+    void appendChildrenIncrementally(Builder* builder, const State& base, int children) const;
+    void fillChildren(RuleState* children, int loop, const State& before, int stride) const;
+
+    // Beyond this many children of one action the vector of pending calls is
+    // not sized in advance.
+    static constexpr qint64 incrementalLimit = 1 << 26;
 
     QList<TransformationLoop> loops;
     std::shared_ptr<RuleRef> ruleRef;

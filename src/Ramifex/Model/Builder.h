@@ -107,7 +107,7 @@ private:
     float maxDim = 0;
     bool syncRandom = false;
     int initialSeed = 0;
-    State* currentState = nullptr;
+    State* currentState = &state;
     Rule* currentRule = nullptr;
     std::unique_ptr<ColorPool> colorPool;
     RaytracerCommandList raytracerCommands;

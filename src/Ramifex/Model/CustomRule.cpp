@@ -45,8 +45,21 @@ void CustomRule::apply(Builder* builder)
         }
         newDepth = *entry - 1;
     }
+    applyActions(builder, newDepth);
+}
+
+void CustomRule::applyActions(Builder* builder, int newDepth)
+{
+    // Every child of this application carries the same budget for this
+    // rule. Writing it once into the state the actions copy gives all of
+    // them one shared table, instead of one table per action that each
+    // action would otherwise copy and change.
+    State& state = builder->getState();
+    const QMap<const Rule*, int> depths = state.maxDepths;
+    state.maxDepths.insert(this, newDepth);
     for (const Action& action : actions)
-        action.apply(builder, this, newDepth);
+        action.apply(builder, nullptr, 0);
+    state.maxDepths = depths;
 }
 
 void CustomRule::retire(Builder* builder)

@@ -32,6 +32,7 @@ public:
     RuleRef* getRetirementRule() const { return retirementRule.get(); }
 
 private:
+    void applyActions(Builder* builder, int newDepth);
     void retire(Builder* builder);
 
     QList<Action> actions;

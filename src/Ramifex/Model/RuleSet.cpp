@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QRegExp>
+#include <QSet>
 
 #include <typeinfo>
 
@@ -130,6 +131,7 @@ QStringList RuleSet::resolveNames()
         table.insert(rule->getName(), rule);
     static const QRegExp triangleCall("triangle\\[(.*)\\]");
     QStringList primitiveNames;
+    QSet<QString> listed;
     for (Rule* rule : rules) {
         for (RuleRef* ref : rule->getRuleRefs()) {
             const QString name = ref->getName();
@@ -146,8 +148,10 @@ QStringList RuleSet::resolveNames()
                 table.insert(name, bound);
             }
             ref->setRule(bound);
-            if (dynamic_cast<PrimitiveRule*>(bound) && !primitiveNames.contains(name))
+            if (dynamic_cast<PrimitiveRule*>(bound) && !listed.contains(name)) {
+                listed.insert(name);
                 primitiveNames.append(name);
+            }
         }
     }
     return primitiveNames;

@@ -15,3 +15,5 @@ struct RuleState {
 
 } // namespace Model
 } // namespace Ramifex
+
+Q_DECLARE_TYPEINFO(Ramifex::Model::RuleState, Q_MOVABLE_TYPE);

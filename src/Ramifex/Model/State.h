@@ -5,8 +5,7 @@
 #include "VelmoraCore/Math/Vector3f.h"
 
 #include <QMap>
-
-#include <memory>
+#include <QSharedPointer>
 
 namespace Ramifex {
 namespace Model {
@@ -16,19 +15,12 @@ class Rule;
 // What one branch of the expansion carries from a rule to the rules it
 // calls: the local frame, the HSV colour and alpha, the remaining depth
 // budget of rules with their own limit, the parent snapshot for meshes and
-// the branch seed. Copied for every child; each copy owns its snapshot.
+// the branch seed. Copied for every child.
 class State {
 public:
-    State() = default;
-    State(const State& other);
-    State(State&& other) noexcept = default;
-    State& operator=(const State& other);
-    State& operator=(State&& other) noexcept = default;
-    ~State() = default;
-
     void setPreviousState(VelmoraCore::Math::Matrix4f matrix, VelmoraCore::Math::Vector3f hsv, float alpha);
     // Null at the top level, where no parent frame exists.
-    const PreviousState* getPreviousState() const { return previous.get(); }
+    const PreviousState* getPreviousState() const { return previous.data(); }
 
     VelmoraCore::Math::Matrix4f matrix;
     VelmoraCore::Math::Vector3f hsv{0, 1, 1};
@@ -37,8 +29,15 @@ public:
     int seed = 0; // 0: the branch has no seed of its own
 
 private:
-    std::unique_ptr<PreviousState> previous;
+    // A snapshot never changes once made (setPreviousState makes a new one),
+    // so copies of a state may share it and still each have their own; the
+    // siblings of one action then cost one snapshot instead of one each.
+    QSharedPointer<const PreviousState> previous;
 };
 
 } // namespace Model
 } // namespace Ramifex
+
+// Every member may be moved by copying its bytes, so the builder's vectors of
+// pending calls grow without touching each state.
+Q_DECLARE_TYPEINFO(Ramifex::Model::State, Q_MOVABLE_TYPE);

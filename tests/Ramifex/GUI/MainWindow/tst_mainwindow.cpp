@@ -150,6 +150,7 @@ private slots:
     void buildKeyActsOnceInBothModes_data();
     void buildKeyActsOnceInBothModes();
     void statusBarShowsCursorPosition();
+    void droppedLocalFilesOpenInOrder_data();
     void droppedLocalFilesOpenInOrder();
     void dropWithoutUrlsIsRefused();
     void webLinksOpenInTheBrowser();
@@ -635,20 +636,31 @@ void TestMainWindow::statusBarShowsCursorPosition()
     QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Position: 5, Line: 2"));
 }
 
+void TestMainWindow::droppedLocalFilesOpenInOrder_data()
+{
+    QTest::addColumn<bool>("ontoEditor");
+    QTest::newRow("onto the window") << false;
+    QTest::newRow("onto the editor") << true;
+}
+
 void TestMainWindow::droppedLocalFilesOpenInOrder()
 {
+    QFETCH(bool, ontoEditor);
     WindowFixture fixture;
+    QWidget* target = ontoEditor ? fixture.editor()->viewport() : static_cast<QWidget*>(fixture.window);
+    const QString editorText = fixture.editor()->toPlainText();
     const QString first = fixture.write("one.vxl", "box");
     const QString second = fixture.write("two.vxl", "sphere");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl("https://example.org/remote.vxl"), QUrl::fromLocalFile(second)});
 
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fixture.window, &enter);
+    QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
     fixture.log.clear();
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fixture.window, &drop);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(fixture.window->getTabInfo().first().textEdit->toPlainText(), editorText);
 
     QCOMPARE(tabTitles(fixture.window), (QStringList{"Default.vxl", "one.vxl", "two.vxl"}));
     const QStringList infos = fixture.log.infos();
