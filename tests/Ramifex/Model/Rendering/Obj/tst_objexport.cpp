@@ -116,13 +116,6 @@ void TestObjExport::exportsBuiltScript()
     QCOMPARE(log.infos().mid(log.infos().size() - 3), (QStringList{"#00ff00", "#ff0000", "metal#ff0000"}));
 }
 
-// The session bus library that the widget application loads keeps one
-// buffer to the end of the process; the leak check is about our code.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-
 // The builder shows its progress in a dialog, which needs the widget application.
 QTEST_MAIN(TestObjExport)
 #include "tst_objexport.moc"
