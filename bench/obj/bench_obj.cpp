@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using Ramifex::Model::PrimitiveClass;
@@ -114,7 +115,7 @@ void buildScript(ObjRenderer& renderer, const QString& script)
     builder.build();
 }
 
-Figures writeTo(const QString& path, ObjRenderer& renderer)
+Figures timeWriting(const QString& path, const std::function<bool(QTextStream&)>& write)
 {
     Figures figures;
     QElapsedTimer timer;
@@ -122,7 +123,7 @@ Figures writeTo(const QString& path, ObjRenderer& renderer)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         QTextStream stream(&file);
-        figures.written = renderer.writeObj(stream);
+        figures.written = write(stream);
         file.close();
     }
     figures.writeSeconds = timer.nsecsElapsed() / 1e9;
@@ -130,24 +131,21 @@ Figures writeTo(const QString& path, ObjRenderer& renderer)
     return figures;
 }
 
+Figures writeTo(const QString& path, ObjRenderer& renderer)
+{
+    return timeWriting(path, [&renderer](QTextStream& stream) { return renderer.writeObj(stream); });
+}
+
 // The writing alone: fixed lines of the export's average length.
 Figures writeBaseline(const QString& path, qint64 bytes)
 {
-    Figures figures;
-    QElapsedTimer timer;
-    timer.start();
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QTextStream stream(&file);
+    return timeWriting(path, [bytes](QTextStream& stream) {
         const QString line = QStringLiteral("v 12.3457 -0.123457 98.7654 \n");
         for (qint64 written = 0; written < bytes; written += line.size())
             stream << line;
         stream.flush();
-        figures.written = stream.status() == QTextStream::Ok;
-    }
-    figures.writeSeconds = timer.nsecsElapsed() / 1e9;
-    figures.bytes = QFile(path).size();
-    return figures;
+        return stream.status() == QTextStream::Ok;
+    });
 }
 
 // One case in this process: prints "seconds-to-build seconds-to-write bytes peak-kB".

@@ -153,6 +153,7 @@ void MainWindow::init()
 
     tabBar = new QTabBar(this);
     tabBar->setTabsClosable(true);
+    tabBar->setExpanding(false);
     connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
 
     auto* frame = new QFrame(this);
@@ -593,6 +594,7 @@ void MainWindow::insertTabPage(QString fileName)
     editor->setLineWrapMode(QTextEdit::NoWrap);
     editor->setTabStopDistance(20);
     new VexelScriptHighlighter(editor);
+    editor->viewport()->installEventFilter(this);
     editor->setPlainText(QStringLiteral("// Write VexelScript code here...\r\n"));
 
     bool loaded = false;
@@ -793,24 +795,23 @@ void MainWindow::setRecentFile(QString fileName)
 
 void MainWindow::cut()
 {
-    if (TextEdit* editor = getTextEdit())
-        editor->cut();
-    else
-        WARNING("No open tab");
+    onCurrentEditor(&QTextEdit::cut);
 }
 
 void MainWindow::copy()
 {
-    if (TextEdit* editor = getTextEdit())
-        editor->copy();
-    else
-        WARNING("No open tab");
+    onCurrentEditor(&QTextEdit::copy);
 }
 
 void MainWindow::paste()
 {
+    onCurrentEditor(&QTextEdit::paste);
+}
+
+void MainWindow::onCurrentEditor(void (QTextEdit::*command)())
+{
     if (TextEdit* editor = getTextEdit())
-        editor->paste();
+        (editor->*command)();
     else
         WARNING("No open tab");
 }
@@ -1067,22 +1068,42 @@ int MainWindow::getSeed() const
     return seedSpinBox->value();
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Files dropped onto an editor open in tabs, as anywhere else on the
+    // window, instead of their addresses being typed into the script.
+    const bool fileDrag = (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                           || event->type() == QEvent::Drop)
+                          && static_cast<QDropEvent*>(event)->mimeData()->hasUrls();
+    if (!fileDrag)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::Drop)
+        dropEvent(static_cast<QDropEvent*>(event));
+    else
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+    return true;
+}
+
 // ---------------------------------------------------------- window locks
 
 void MainWindow::disableAllExcept(QWidget* keep)
 {
-    disabledWidgets = findChildren<QWidget*>();
+    QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
-        disabledWidgets.removeAll(widget);
-    for (QWidget* widget : disabledWidgets)
+        widgets.removeAll(widget);
+    disabledWidgets.clear();
+    for (QWidget* widget : widgets) {
         widget->setEnabled(false);
+        disabledWidgets.append(widget);
+    }
     QApplication::processEvents();
 }
 
 void MainWindow::enableAllWidgets()
 {
-    for (QWidget* widget : disabledWidgets)
-        widget->setEnabled(true);
+    for (const QPointer<QWidget>& widget : disabledWidgets)
+        if (widget)
+            widget->setEnabled(true);
 }
 
 } // namespace GUI

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -37,7 +39,6 @@ class Renderer;
 } // namespace Model
 namespace GUI {
 
-class TextEdit;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL
@@ -125,6 +126,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void init();
@@ -143,13 +145,17 @@ private:
     QString tabTitle(const TabInfo& info) const;
     QString uniqueUnnamedName();
     bool hasOpenTab() const;
+    // Runs an editor command on the current tab, or warns that none is open.
+    void onCurrentEditor(void (QTextEdit::*command)());
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
     void markErrorLine(TextEdit* editor, int line);
     void clearErrorMark();
 
-    QList<QWidget*> disabledWidgets;
+    // Guarded: a widget deleted while the window is locked (a closed tab)
+    // must not be switched on again.
+    QList<QPointer<QWidget>> disabledWidgets;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
-#include <QMimeData>
 
 #include <memory>
 
@@ -18,21 +17,6 @@ void TextEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu(createStandardContextMenu());
     menu->exec(event->globalPos());
-}
-
-bool TextEdit::canInsertFromMimeData(const QMimeData* source) const
-{
-    // Dropped files go on to the main window, which opens each in a tab,
-    // instead of their addresses being typed into the script.
-    if (source->hasUrls())
-        return false;
-    return source->hasText();
-}
-
-void TextEdit::insertFromMimeData(const QMimeData* source)
-{
-    if (source->hasText())
-        insertPlainText(source->text());
 }
 
 } // namespace GUI

@@ -1,5 +1,7 @@
 #include "VelmoraCore/GLEngine/Box.h"
 
+#include "VelmoraCore/GLEngine/FiniteVector.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -11,13 +13,8 @@ using Math::Vector3f;
 
 namespace {
 // The same bound below which a triangle edge counts as degenerate.
-constexpr float minimumSquaredEdge = 1e-8f;
+constexpr float minimumSquaredEdge = RaytraceTriangle::minimumSquaredEdge;
 constexpr float orthogonalityTolerance = 0.0001f;
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 } // namespace
 
 Box::Box(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3)

@@ -1,5 +1,6 @@
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 
+#include "VelmoraCore/GLEngine/FiniteVector.h"
 #include "VelmoraCore/GLEngine/Object3D.h"
 
 #include <QApplication>
@@ -33,11 +34,6 @@ constexpr int fastRotateThreshold = 1000;
 constexpr int fastPassObjects = 5000;
 constexpr double rotationPerWidth = 5;
 constexpr double wheelStepsPerUnit = 800;
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 QString number(double value)
 {

@@ -1,5 +1,7 @@
 #include "VelmoraCore/GLEngine/RaytraceTriangle.h"
 
+#include "VelmoraCore/GLEngine/FiniteVector.h"
+
 #include "VelmoraCore/GLEngine/Object3D.h"
 
 #include <cmath>
@@ -17,14 +19,6 @@ Vector3f weightAxis(Vector3f u, Vector3f v)
     const Vector3f w = u - v * (Vector3f::dot(v, u) / v.sqrLength());
     return w * (1.0f / w.sqrLength());
 }
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Edges shorter than 1e-4 make a sliver that rays would hit unreliably.
-constexpr float minimumSquaredEdge = 1e-8f;
 
 bool inUnitInterval(float w)
 {

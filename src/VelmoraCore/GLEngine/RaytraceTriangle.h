@@ -12,6 +12,9 @@ namespace GLEngine {
 // tracer sees of boxes, meshes and triangles. Copied by value into lists.
 class RaytraceTriangle final {
 public:
+    // Edges shorter than 1e-4 make a sliver that rays would hit unreliably.
+    static constexpr float minimumSquaredEdge = 1e-8f;
+
     RaytraceTriangle() = default;
     RaytraceTriangle(Math::Vector3f p1, Math::Vector3f p2, Math::Vector3f p3,
                      Math::Vector3f normal1, Math::Vector3f normal2, Math::Vector3f normal3);

@@ -261,16 +261,27 @@ void drawPaste(QPainter& p)
     textLines(p, QRectF(15.5, 19, 8.5, 7), 3);
 }
 
-// The build command: a branching stack of boxes, the program's own product.
+// The program's own product: a stem forking into two arms, a box at each
+// end, drawn in a 16 by 16 square and scaled to where it stands.
+void branch(QPainter& p, QPointF origin, qreal scale, qreal edge)
+{
+    p.save();
+    p.translate(origin);
+    p.scale(scale, scale);
+    p.setPen(QPen(QColor(70, 110, 60), 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 14), QPointF(8, 9));
+    p.drawLine(QPointF(8, 9.5), QPointF(4, 6));
+    p.drawLine(QPointF(8, 9.5), QPointF(12, 6));
+    cube(p, QPointF(8, 13), 6, QColor(236, 122, 48), edge / scale);
+    cube(p, QPointF(4, 5.5), 6, QColor(70, 160, 220), edge / scale);
+    cube(p, QPointF(12, 5.5), 6, QColor(100, 190, 90), edge / scale);
+    p.restore();
+}
+
+// The build command: the branch, growing one more box on top.
 void drawRender(QPainter& p)
 {
-    p.setPen(QPen(QColor(70, 110, 60), 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(16, 27), QPointF(16, 18));
-    p.drawLine(QPointF(16, 19), QPointF(8.5, 12.5));
-    p.drawLine(QPointF(16, 19), QPointF(23.5, 12.5));
-    cube(p, QPointF(16, 25.5), 10, QColor(226, 112, 40));
-    cube(p, QPointF(8, 11.5), 9, QColor(60, 150, 210));
-    cube(p, QPointF(24, 11.5), 9, QColor(90, 180, 80));
+    branch(p, QPointF(0, 3), 2, 0.8);
     cube(p, QPointF(16, 6), 7, QColor(240, 190, 60));
 }
 
@@ -305,18 +316,12 @@ void drawInternet(QPainter& p)
     p.drawEllipse(QPointF(16, 16), 13, 13);
 }
 
-// An example script: a page with a small branching figure on it.
+// An example script: a page with the branch on it.
 void drawScript(QPainter& p)
 {
     page(p, QRectF(6, 3, 20, 26));
     textLines(p, QRectF(9.5, 8.5, 8, 4), 2);
-    p.setPen(QPen(QColor(70, 110, 60), 1.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(16, 26), QPointF(16, 20));
-    p.drawLine(QPointF(16, 21), QPointF(11.5, 17));
-    p.drawLine(QPointF(16, 21), QPointF(20.5, 17));
-    cube(p, QPointF(11, 16.5), 5, QColor(60, 150, 210));
-    cube(p, QPointF(21, 16.5), 5, QColor(90, 180, 80));
-    cube(p, QPointF(16, 25), 5.5, QColor(226, 112, 40));
+    branch(p, QPointF(9, 13.5), 0.9, 0.6);
 }
 
 void drawFolder(QPainter& p)
@@ -324,16 +329,10 @@ void drawFolder(QPainter& p)
     folder(p, false);
 }
 
-// The program icon at 16 by 16: three boxes on a branch.
+// The program icon at 16 by 16.
 void drawProgram(QPainter& p)
 {
-    p.setPen(QPen(QColor(70, 110, 60), 1.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 14), QPointF(8, 9));
-    p.drawLine(QPointF(8, 9.5), QPointF(4, 6));
-    p.drawLine(QPointF(8, 9.5), QPointF(12, 6));
-    cube(p, QPointF(8, 13), 6, QColor(236, 122, 48), 0.5);
-    cube(p, QPointF(4, 5.5), 6, QColor(70, 160, 220), 0.5);
-    cube(p, QPointF(12, 5.5), 6, QColor(100, 190, 90), 0.5);
+    branch(p, QPointF(0, 0), 1, 0.5);
 }
 
 bool write(const QString& folderPath, const char* name, int size, const std::function<void(QPainter&)>& draw)

@@ -8,7 +8,6 @@
 #include "VelmoraCore/GLEngine/Triangle.h"
 
 #include <QMainWindow>
-#include <QScreen>
 #include <QMenu>
 #include <QStatusBar>
 #include <QtTest>
@@ -55,9 +54,18 @@ class CountingViewer : public EngineWidget {
 public:
     using EngineWidget::EngineWidget;
     int paints = 0;
+    // Windows of other programs on the same X server expose the viewer now
+    // and then, and each exposure paints too; a test of the timer's paints
+    // leaves them out.
+    bool ignoreExposures = false;
     QStringList drawLog;
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!ignoreExposures)
+            EngineWidget::paintEvent(event);
+    }
     void paintGL() override
     {
         paints++;
@@ -140,6 +148,7 @@ private slots:
     void redrawRequestGivesExactlyTwoPaints();
     void fastPassDrawsRotatingSubsets_data();
     void fastPassDrawsRotatingSubsets();
+    void holdingAltPaintsTheFastPass();
     void mouseDragMovesTheCamera_data();
     void mouseDragMovesTheCamera();
     void firstMoveOnlyRecordsThePosition();
@@ -163,12 +172,6 @@ private:
         return viewer->getScreenShot();
     }
     void waitUntilSettled();
-    // What the X server shows of the viewer.
-    QImage onScreen()
-    {
-        QApplication::processEvents();
-        return viewer->screen()->grabWindow(viewer->winId()).toImage();
-    }
 
     std::unique_ptr<QMainWindow> window;
     CountingViewer* viewer = nullptr;
@@ -352,15 +355,15 @@ void TestViewer::transparentSortSurvivesDepthsThatAreNotNumbers()
 void TestViewer::redrawRequestGivesExactlyTwoPaints()
 {
     waitUntilSettled();
+    viewer->ignoreExposures = true;
     viewer->paints = 0;
     viewer->requireRedraw();
     viewer->requireRedraw();
-    QTest::qWait(300);
-    QCOMPARE(viewer->paints, 2);
-    QTest::qWait(100);
+    QTRY_COMPARE(viewer->paints, 2);
+    QTest::qWait(200);
     QCOMPARE(viewer->paints, 2);
 
-    // Changing the camera alone schedules nothing.
+    // Changing the camera or the scene alone schedules nothing.
     viewer->paints = 0;
     viewer->setScale(0.2);
     viewer->clearWorld();
@@ -403,6 +406,27 @@ void TestViewer::fastPassDrawsRotatingSubsets()
     sendMouse(viewer, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
     paint();
     QCOMPARE(viewer->drawLog.size(), objectCount);
+}
+
+void TestViewer::holdingAltPaintsTheFastPass()
+{
+    QStringList& log = viewer->drawLog;
+    viewer->addObject(new RecordingObject("transparent", Vector3f(), 0.5f, &log));
+    viewer->addObject(new RecordingObject("opaque", Vector3f(), 1.0f, &log));
+    paint();
+    QCOMPARE(log, QStringList({"opaque", "transparent"}));
+
+    // The fast pass keeps list order and no sort, and keeps asking for paints.
+    QTest::keyPress(viewer, Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(QApplication::keyboardModifiers(), Qt::KeyboardModifiers(Qt::AltModifier));
+    paint();
+    QCOMPARE(log, QStringList({"transparent", "opaque"}));
+    const int paints = viewer->paints;
+    QTRY_VERIFY(viewer->paints > paints + 3);
+
+    QTest::keyRelease(viewer, Qt::Key_Alt, Qt::NoModifier);
+    paint();
+    QCOMPARE(log, QStringList({"opaque", "transparent"}));
 }
 
 void TestViewer::mouseDragMovesTheCamera_data()
@@ -500,19 +524,21 @@ void TestViewer::wheelZooms()
 
 void TestViewer::rightClickOpensTheContextMenu_data()
 {
-    QTest::addColumn<QPoint>("rightDrag");
     QTest::addColumn<bool>("bothButtonsFirst");
+    QTest::addColumn<bool>("rightMove");
+    QTest::addColumn<QPoint>("rightDrag");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("click") << QPoint() << false << true;
-    QTest::newRow("right drag") << QPoint(20, 0) << false << false;
-    QTest::newRow("zero-pixel move after the press") << QPoint(0, 0) << false << true;
-    QTest::newRow("two-button zoom before the release") << QPoint() << true << false;
+    QTest::newRow("click") << false << false << QPoint() << true;
+    QTest::newRow("right drag") << false << true << QPoint(20, 0) << false;
+    QTest::newRow("zero-pixel move after the press") << false << true << QPoint(0, 0) << true;
+    QTest::newRow("two-button zoom before the release") << true << false << QPoint() << false;
 }
 
 void TestViewer::rightClickOpensTheContextMenu()
 {
-    QFETCH(QPoint, rightDrag);
     QFETCH(bool, bothButtonsFirst);
+    QFETCH(bool, rightMove);
+    QFETCH(QPoint, rightDrag);
     QFETCH(bool, opens);
     QMenu menu;
     menu.addAction("Reset View");
@@ -527,7 +553,7 @@ void TestViewer::rightClickOpensTheContextMenu()
     sendMouse(viewer, QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton);
     if (bothButtonsFirst)
         sendMouse(viewer, QEvent::MouseMove, centre + QPoint(0, 10), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
-    if (!rightDrag.isNull() || rightDrag == QPoint(0, 0))
+    if (rightMove)
         sendMouse(viewer, QEvent::MouseMove, centre + rightDrag, Qt::NoButton, Qt::RightButton);
     sendMouse(viewer, QEvent::MouseButtonRelease, centre + rightDrag, Qt::RightButton, Qt::NoButton);
     QCOMPARE(shown, opens);
@@ -594,7 +620,7 @@ void TestViewer::imageModeShowsTheImageUntilARedrawRequest()
     viewer->setContentImage(image);
     QVERIFY(viewer->isShowingImage());
     QCOMPARE(viewer->getScreenShot(), image);
-    QTRY_VERIFY(sameColor(onScreen().pixel(centre), QColor(0, 0, 255)));
+    QTRY_VERIFY(sameColor(viewer->grabFrameBuffer().pixel(centre), QColor(0, 0, 255)));
     QVERIFY(viewer->isShowingImage());
 
     viewer->requireRedraw();
@@ -666,11 +692,11 @@ void TestViewer::mixedSceneShowsEveryKind()
     viewer->addObject(colored(new Box(Vector3f(-10, -4, -10), Vector3f(22, 0, 0), Vector3f(0, 0.5f, 0), Vector3f(0, 0, 16)), 0.5f, 0.5f, 0.55f));
     viewer->addObject(colored(new Sphere(Vector3f(5, 0, 0), 3), 0.2f, 0.5f, 1));
     viewer->addObject(colored(new Sphere(Vector3f(9, 5, -4), 1.5f), 0.3f, 0.9f, 0.4f));
-    viewer->addObject(colored(new Sphere(Vector3f(0, 8, 2), 2), 1, 0.4f, 0.8f, 0.5f));
+    viewer->addObject(colored(new Sphere(Vector3f(1, 1, 7), 1.8f), 1, 0.4f, 0.8f, 0.5f));
     for (int i = 0; i < 12; i++)
         viewer->addObject(colored(new Line(Vector3f(-10 + 2 * i, -3.5f, 6), Vector3f(-10 + 2 * i, 6, 6)), 1, 1, 1));
     viewer->addObject(colored(new Grid(Vector3f(6, -3.5f, 3), Vector3f(4, 0, 0), Vector3f(0, 4, 0), Vector3f(0, 0, 4)), 0.2f, 1, 1));
-    auto* mesh = new Mesh(Vector3f(-8, 3, -6), Vector3f(2, 0, 0), Vector3f(0, 0, 2), Vector3f(-4, 10, -6),
+    auto* mesh = new Mesh(Vector3f(-10, 4, 1), Vector3f(2, 0, 0), Vector3f(0, 0, 2), Vector3f(-3, 9, 3),
                           Vector3f(1, 0, 0), Vector3f(0, 0, 1));
     mesh->setColor(Vector3f(1, 0.1f, 0.1f), 1);
     mesh->secondaryColor[0] = 0.1f;

@@ -58,6 +58,75 @@ struct Corners {
     }
 };
 
+// The six sides of a box, each as its four corners counter-clockwise seen
+// from outside a right-handed frame; a grid draws the same sides as outlines.
+template <typename AddSide>
+void forEachSide(const Corners& c, AddSide addSide)
+{
+    addSide(c.b, c.b2, c.b12, c.b1);
+    addSide(c.b3, c.b13, c.b123, c.b23);
+    addSide(c.b, c.b3, c.b23, c.b2);
+    addSide(c.b1, c.b12, c.b123, c.b13);
+    addSide(c.b, c.b1, c.b13, c.b3);
+    addSide(c.b2, c.b23, c.b123, c.b12);
+}
+
+// The normal of a quad from its first, second and fourth corner.
+Vector3f flatNormal(Vector3f c0, Vector3f c1, Vector3f c3)
+{
+    return Vector3f::cross(c1 - c0, c3 - c0).normalized();
+}
+
+bool isNumber(Vector3f v)
+{
+    return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z);
+}
+
+template <int count>
+bool pairwiseDifferent(const Vector3f (&vectors)[count])
+{
+    for (int i = 1; i < count; i++)
+        for (int j = 0; j < i; j++)
+            if (vectors[i] == vectors[j])
+                return false;
+    return true;
+}
+
+// A box whose eight corners are numbers, all different, and whose six face
+// normals exist and differ welds to the same pattern every time: its
+// corners in the order of first appearance and one normal per face. Nearly
+// every box of a build is one; it is put into the empty `group` in that
+// welded form at once, and any other is left to the weld. Returns whether
+// the box was put in.
+bool addDistinctBox(ExportGroup& group, const Corners& c)
+{
+    const Vector3f vertices[8] = {c.b, c.b2, c.b12, c.b1, c.b3, c.b13, c.b123, c.b23};
+    const Vector3f normals[6] = {flatNormal(c.b, c.b2, c.b1), flatNormal(c.b3, c.b13, c.b23),
+                                 flatNormal(c.b, c.b3, c.b2), flatNormal(c.b1, c.b12, c.b13),
+                                 flatNormal(c.b, c.b1, c.b3), flatNormal(c.b2, c.b23, c.b12)};
+    for (const Vector3f& v : vertices)
+        if (!isNumber(v))
+            return false;
+    for (const Vector3f& n : normals)
+        if (!isFinite(n))
+            return false;
+    if (!pairwiseDifferent(vertices) || !pairwiseDifferent(normals))
+        return false;
+
+    static const int faceCorners[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 5, 8, 2},
+                                          {4, 3, 7, 6}, {1, 4, 6, 5}, {2, 8, 7, 3}};
+    group.vertices.resize(8);
+    std::copy(std::begin(vertices), std::end(vertices), group.vertices.begin());
+    group.normals.resize(6);
+    std::copy(std::begin(normals), std::end(normals), group.normals.begin());
+    for (int face = 0; face < 6; face++) {
+        const int* corners = faceCorners[face];
+        group.faces.append({FaceCorner(corners[0], face + 1), FaceCorner(corners[1], face + 1),
+                            FaceCorner(corners[2], face + 1), FaceCorner(corners[3], face + 1)});
+    }
+    return true;
+}
+
 } // namespace
 
 ObjRenderer::ObjRenderer(int latResolution, int longResolution, bool groupByTagging, bool groupByColor)
@@ -85,12 +154,13 @@ void ObjRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f 
 {
     ExportGroup& group = startPrimitive(classID);
     const Corners c(base, dir1, dir2, dir3);
-    addQuadFace(group, c.b, c.b2, c.b12, c.b1);
-    addQuadFace(group, c.b3, c.b13, c.b123, c.b23);
-    addQuadFace(group, c.b, c.b3, c.b23, c.b2);
-    addQuadFace(group, c.b1, c.b12, c.b123, c.b13);
-    addQuadFace(group, c.b, c.b1, c.b13, c.b3);
-    addQuadFace(group, c.b2, c.b23, c.b123, c.b12);
+    if (addDistinctBox(group, c)) {
+        finishPrimitive(false);
+        return;
+    }
+    forEachSide(c, [&group](Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3) {
+        addQuadFace(group, c0, c1, c2, c3);
+    });
     finishPrimitive(true);
 }
 
@@ -113,12 +183,9 @@ void ObjRenderer::drawGrid(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f
 {
     ExportGroup& group = startPrimitive(classID);
     const Corners c(base, dir1, dir2, dir3);
-    addEdgeLoop(group, c.b, c.b2, c.b12, c.b1);
-    addEdgeLoop(group, c.b3, c.b13, c.b123, c.b23);
-    addEdgeLoop(group, c.b, c.b3, c.b23, c.b2);
-    addEdgeLoop(group, c.b1, c.b12, c.b123, c.b13);
-    addEdgeLoop(group, c.b, c.b1, c.b13, c.b3);
-    addEdgeLoop(group, c.b2, c.b23, c.b123, c.b12);
+    forEachSide(c, [&group](Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3) {
+        addEdgeLoop(group, c0, c1, c2, c3);
+    });
     finishPrimitive(true);
 }
 
@@ -228,7 +295,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
     const int n = group.vertices.size();
     const int m = group.normals.size();
     appendFour(group.vertices, c0, c1, c2, c3);
-    const Vector3f normal = Vector3f::cross(c1 - c0, c3 - c0).normalized();
+    const Vector3f normal = flatNormal(c0, c1, c3);
     if (!isFinite(normal)) {
         // Zero area: there is no normal to write, and "nan" would make
         // readers reject the file.

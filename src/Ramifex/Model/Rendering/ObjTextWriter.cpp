@@ -1,6 +1,8 @@
 #include "Ramifex/Model/Rendering/ObjTextWriter.h"
 
 #include <QChar>
+#include <QFileDevice>
+#include <QTextCodec>
 
 #include <cmath>
 #include <cstdint>
@@ -121,9 +123,23 @@ char* formatCoordinateTo(char* out, float value)
     return formatThroughQt(out, value);
 }
 
+// Whether the stream's encoding leaves the characters of the numeric lines
+// as they are, so that bytes may go to its device directly.
+bool passesBytesUnchanged(QTextStream& stream)
+{
+    if (!stream.device() || stream.generateByteOrderMark() || !stream.codec())
+        return false;
+    const QByteArray probe("vnfpl 0123456789/.-+e\ninfa");
+    return stream.codec()->fromUnicode(QString::fromLatin1(probe)) == probe;
+}
+
 } // namespace
 
-ObjTextWriter::ObjTextWriter(QTextStream& stream) : stream_(stream)
+// With a device whose encoding passes the numeric lines through unchanged,
+// they skip the stream's conversion to UTF-16 and back, which would cost
+// nearly as much as formatting them; the group names still go through it.
+ObjTextWriter::ObjTextWriter(QTextStream& stream)
+    : stream_(stream), device_(passesBytesUnchanged(stream) ? stream.device() : nullptr)
 {
     buffer_.resize(chunkSize);
     end_ = buffer_.data();
@@ -152,6 +168,8 @@ bool ObjTextWriter::writeGroup(const QString& name, const ExportGroup& group, in
         return false;
     const QString safeName = lineSafeName(name);
     stream_ << "g " << safeName << "\nusemtl " << safeName << "\n";
+    if (device_)
+        stream_.flush();
     writeVectors("v ", group.vertices);
     writeVectors("vn ", group.normals);
     writeEntries(group.faces, vertexOffset, normalOffset);
@@ -163,6 +181,11 @@ bool ObjTextWriter::finish()
     if (!handOver())
         return false;
     stream_.flush();
+    // A file keeps the last bytes in its own buffer: a full disk shows only
+    // when they are flushed.
+    auto* file = qobject_cast<QFileDevice*>(device_);
+    if (file && !file->flush())
+        return false;
     return stream_.status() == QTextStream::Ok;
 }
 
@@ -257,10 +280,14 @@ void ObjTextWriter::reserve(int bytes)
 bool ObjTextWriter::handOver()
 {
     const char* start = buffer_.constData();
-    if (end_ != start)
-        stream_ << QLatin1String(start, int(end_ - start));
+    const qint64 length = end_ - start;
     end_ = buffer_.data();
-    failed_ = stream_.status() != QTextStream::Ok;
+    if (length == 0 || failed_)
+        return !failed_;
+    if (device_)
+        failed_ = device_->write(start, length) != length;
+    else
+        failed_ = (stream_ << QLatin1String(start, int(length))).status() != QTextStream::Ok;
     return !failed_;
 }
 

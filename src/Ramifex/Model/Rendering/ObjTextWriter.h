@@ -9,9 +9,9 @@ namespace Model {
 namespace Rendering {
 
 // Formats export groups as OBJ lines into a byte buffer and hands it to a
-// text stream in large chunks: the numbers of a big export are the bulk of
-// its time, so they are formatted here without a string per number, giving
-// the same text as QString::number(value, 'g', 6).
+// text stream, or straight to its device, in large chunks: the numbers of a
+// big export are the bulk of its time, so they are formatted here without a
+// string per number, giving the same text as QString::number(value, 'g', 6).
 class ObjTextWriter {
 public:
     explicit ObjTextWriter(QTextStream& stream);
@@ -42,6 +42,8 @@ private:
     bool handOver();
 
     QTextStream& stream_;
+    // The stream's device when the numeric lines may bypass the stream.
+    QIODevice* device_;
     QByteArray buffer_;
     char* end_;
     const char* limit_;

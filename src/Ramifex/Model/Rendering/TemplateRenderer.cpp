@@ -156,22 +156,23 @@ void TemplateRenderer::substituteUid(const QString& prefix, QString& text)
     text.replace(key, prefix + QString::number(uidCounter++));
 }
 
-void TemplateRenderer::begin()
+void TemplateRenderer::writeBeginEnd(const QString& key)
 {
     QString text;
-    if (!lookUp("begin", nullptr, text))
+    if (!lookUp(key, nullptr, text))
         return;
     doBeginEndSubstitutions(text);
     output << text;
 }
 
+void TemplateRenderer::begin()
+{
+    writeBeginEnd("begin");
+}
+
 void TemplateRenderer::end()
 {
-    QString text;
-    if (!lookUp("end", nullptr, text))
-        return;
-    doBeginEndSubstitutions(text);
-    output << text;
+    writeBeginEnd("end");
 }
 
 QString TemplateRenderer::renderClass()
@@ -179,24 +180,26 @@ QString TemplateRenderer::renderClass()
     return "template";
 }
 
-void TemplateRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, PrimitiveClass* classID)
+void TemplateRenderer::writeParallelepiped(const QString& kind, const QString& uidPrefix, Vector3f base,
+                                           Vector3f dir1, Vector3f dir2, Vector3f dir3,
+                                           const PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp("box", classID, text))
+    if (!lookUp(kind, classID, text))
         return;
     doStandardSubstitutions(base, dir1, dir2, dir3, text);
-    substituteUid("Box", text);
+    substituteUid(uidPrefix, text);
     output << text;
+}
+
+void TemplateRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, PrimitiveClass* classID)
+{
+    writeParallelepiped("box", "Box", base, dir1, dir2, dir3, classID);
 }
 
 void TemplateRenderer::drawGrid(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, PrimitiveClass* classID)
 {
-    QString text;
-    if (!lookUp("grid", classID, text))
-        return;
-    doStandardSubstitutions(base, dir1, dir2, dir3, text);
-    substituteUid("Grid", text);
-    output << text;
+    writeParallelepiped("grid", "Grid", base, dir1, dir2, dir3, classID);
 }
 
 // Meshes share the box prefix: templates written for boxes keep their names.

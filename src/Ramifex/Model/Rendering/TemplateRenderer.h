@@ -64,6 +64,10 @@ private:
     // Fetches the template text for the kind and class; false when the
     // template lacks it.
     bool lookUp(const QString& kind, const PrimitiveClass* classID, QString& text);
+    void writeBeginEnd(const QString& key);
+    // Boxes and grids: the standard substitutions, then the identifier.
+    void writeParallelepiped(const QString& kind, const QString& uidPrefix, Vector3f base, Vector3f dir1,
+                             Vector3f dir2, Vector3f dir3, const PrimitiveClass* classID);
     void substituteColor(QString& text) const;
     void substituteAlpha(QString& text) const;
     // Gives every "{uid}" of the text the next identifier, if it has any.

@@ -76,3 +76,17 @@ public:
 };
 
 } // namespace RamifexTest
+
+// The main function of a window test: settings go to a folder of this run,
+// never to the user's own, under the program's settings scope.
+#define RAMIFEX_WINDOW_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char* argv[])                                          \
+    {                                                                         \
+        QTemporaryDir config;                                                 \
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());                   \
+        QApplication app(argc, argv);                                         \
+        app.setOrganizationName("Velmora Software");                          \
+        app.setApplicationName("Ramifex");                                    \
+        TestClass test;                                                       \
+        return QTest::qExec(&test, argc, argv);                               \
+    }

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -73,6 +74,7 @@ private slots:
     void variablesDockFollowsSliders();
     void javaScriptTabIsNotBuilt();
     void buildIsNotReentered();
+    void lockKeepsOneWidgetUsable();
 };
 
 void TestBuildCommand::seed_data()
@@ -226,8 +228,8 @@ void TestBuildCommand::variablesDockFollowsSliders()
     WindowFixture fixture;
     auto* dock = fixture.window->findChild<QDockWidget*>("editorDockWidget");
     QVERIFY(!dock->isVisible());
-    build(fixture, "#define size 0.5 (float:0-1)\nrule r { s size box }\nr");
-    QVERIFY(fixture.log.warnings().isEmpty());
+    build(fixture, "#define size 0.5 (float:0-1)\nrule r { { s size } box }\nr");
+    QVERIFY2(fixture.log.warnings().isEmpty(), qPrintable(fixture.log.warnings().join("|")));
     QVERIFY(dock->isVisible());
     build(fixture, "box");
     QVERIFY(!dock->isVisible());
@@ -262,15 +264,30 @@ void TestBuildCommand::buildIsNotReentered()
     QVERIFY(fixture.window->isEnabled());
 }
 
-int main(int argc, char* argv[])
+void TestBuildCommand::lockKeepsOneWidgetUsable()
 {
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    app.setOrganizationName("Velmora Software");
-    app.setApplicationName("Ramifex");
-    TestBuildCommand test;
-    return QTest::qExec(&test, argc, argv);
+    WindowFixture fixture;
+    QWidget* keep = fixture.window->getEngine();
+    QWidget* alreadyOff = fixture.window->findChild<QSpinBox*>();
+    alreadyOff->setEnabled(false);
+    fixture.window->disableAllExcept(keep);
+    for (QWidget* ancestor = keep; ancestor; ancestor = ancestor->parentWidget())
+        QVERIFY(ancestor->isEnabled());
+    QVERIFY(!fixture.editor()->isEnabled());
+    QVERIFY(!autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(!fixture.window->menuBar()->isEnabled());
+
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.editor()->isEnabled());
+    QVERIFY(autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
+
+    // Unlocking again after a tab went away touches only what is left.
+    fixture.window->closeTab();
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.window->getEngine()->isEnabled());
 }
+
+RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)
 
 #include "tst_buildcommand.moc"

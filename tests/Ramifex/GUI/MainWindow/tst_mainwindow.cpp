@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSet>
 #include <QSettings>
 #include <QStatusBar>
@@ -127,6 +128,7 @@ private slots:
 
     void newTabsAreNamedUniquely();
     void editingSavingAndUndoMoveTheMarker();
+    void openAsksForAFile();
     void saveAsNamesTheTabAndSaveWritesWithoutAsking();
     void scriptsComeBackExactlyAsWritten_data();
     void scriptsComeBackExactlyAsWritten();
@@ -149,9 +151,11 @@ private slots:
     void buildKeyActsOnceInBothModes_data();
     void buildKeyActsOnceInBothModes();
     void statusBarShowsCursorPosition();
+    void droppedLocalFilesOpenInOrder_data();
     void droppedLocalFilesOpenInOrder();
     void dropWithoutUrlsIsRefused();
     void webLinksOpenInTheBrowser();
+    void viewSwitchesReachTheViewer();
 };
 
 void TestMainWindow::init()
@@ -290,6 +294,24 @@ void TestMainWindow::editingSavingAndUndoMoveTheMarker()
 
     fixture.editor()->undo();
     QCOMPARE(tabTitles(fixture.window), QStringList{"Default.vxl*"});
+}
+
+void TestMainWindow::openAsksForAFile()
+{
+    WindowFixture fixture;
+    const QString file = fixture.write("chosen.vxl", "sphere");
+    DialogAnswerer* answer = chooseFile(file);
+    QTest::keyClick(fixture.window, Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(answer->answered());
+    QCOMPARE(tabTitles(fixture.window), (QStringList{"Default.vxl", "chosen.vxl"}));
+    QCOMPARE(fixture.editor()->toPlainText(), QString("sphere"));
+    QVERIFY(fixture.log.infos().contains("Loading file: " + file));
+
+    // Only actions carry a file to open.
+    fixture.log.clear();
+    QVERIFY(QMetaObject::invokeMethod(fixture.window, "openFile"));
+    QCOMPARE(fixture.log.warnings(), QStringList{"No data!"});
+    QCOMPARE(tabTitles(fixture.window).size(), 2);
 }
 
 void TestMainWindow::saveAsNamesTheTabAndSaveWritesWithoutAsking()
@@ -616,20 +638,31 @@ void TestMainWindow::statusBarShowsCursorPosition()
     QCOMPARE(fixture.window->statusBar()->currentMessage(), QString("Position: 5, Line: 2"));
 }
 
+void TestMainWindow::droppedLocalFilesOpenInOrder_data()
+{
+    QTest::addColumn<bool>("ontoEditor");
+    QTest::newRow("onto the window") << false;
+    QTest::newRow("onto the editor") << true;
+}
+
 void TestMainWindow::droppedLocalFilesOpenInOrder()
 {
+    QFETCH(bool, ontoEditor);
     WindowFixture fixture;
+    QWidget* target = ontoEditor ? fixture.editor()->viewport() : static_cast<QWidget*>(fixture.window);
+    const QString editorText = fixture.editor()->toPlainText();
     const QString first = fixture.write("one.vxl", "box");
     const QString second = fixture.write("two.vxl", "sphere");
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(first), QUrl("https://example.org/remote.vxl"), QUrl::fromLocalFile(second)});
 
     QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fixture.window, &enter);
+    QApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
     fixture.log.clear();
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(fixture.window, &drop);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(fixture.window->getTabInfo().first().textEdit->toPlainText(), editorText);
 
     QCOMPARE(tabTitles(fixture.window), (QStringList{"Default.vxl", "one.vxl", "two.vxl"}));
     const QStringList infos = fixture.log.infos();
@@ -678,16 +711,35 @@ void TestMainWindow::webLinksOpenInTheBrowser()
     QVERIFY(fixture.log.warnings().isEmpty());
 }
 
-int main(int argc, char* argv[])
+void TestMainWindow::viewSwitchesReachTheViewer()
 {
-    // Settings go to a folder of this run, never to the user's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    app.setOrganizationName("Velmora Software");
-    app.setApplicationName("Ramifex");
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    WindowFixture fixture;
+    VelmoraCore::GLEngine::EngineWidget* viewer = fixture.window->getEngine();
+    QMenu* render = menuTitled(fixture.window, "&Render");
+
+    fixture.log.clear();
+    entry(render, "Show Coordinate System")->trigger();
+    QVERIFY(viewer->showCoordinateSystem);
+    entry(render, "Show Coordinate System")->trigger();
+    QVERIFY(!viewer->showCoordinateSystem);
+    QCOMPARE(fixture.log.infos(),
+             QStringList{"X,Y,Z axis is colored red,green, and blue respectively. Axis length is 10 units."});
+
+    entry(render, "Show 3D Object Information")->trigger();
+    QVERIFY(viewer->probeDepth);
+    QVERIFY(entry(render, "Show 3D Object Information")->isChecked());
+
+    viewer->setScale(2.5);
+    for (QPushButton* button : fixture.window->findChildren<QPushButton*>())
+        if (button->text() == "Reset View")
+            button->click();
+    QCOMPARE(viewer->getScale(), 0.4);
+    viewer->setScale(2.5);
+    entry(render, "Reset View")->trigger();
+    QCOMPARE(viewer->getScale(), 0.4);
+    QCOMPARE(viewer->contextMenu->actions().size(), 5);
 }
+
+RAMIFEX_WINDOW_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

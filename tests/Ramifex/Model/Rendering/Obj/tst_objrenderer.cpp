@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
+#include <random>
 #include <map>
 
 using Ramifex::Model::PrimitiveClass;
@@ -80,6 +82,8 @@ private slots:
     void namesGroups();
     void buildsPrimitives_data();
     void buildsPrimitives();
+    void boxesWeldAsTheirFaces_data();
+    void boxesWeldAsTheirFaces();
     void placesSphereWithUnitNormals();
     void weldsOnlyWithinOnePrimitive();
     void writesGroupsInNameOrderWithFileIndices();
@@ -219,15 +223,79 @@ void TestObjRenderer::buildsPrimitives()
     QCOMPARE(corners, cornersPerEntry);
 }
 
+void TestObjRenderer::boxesWeldAsTheirFaces_data()
+{
+    QTest::addColumn<QVector<Vector3f>>("frames");
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("unit") << QVector<Vector3f>{origin, unitX, unitY, unitZ};
+    QTest::newRow("mirrored") << QVector<Vector3f>{Vector3f(1, 2, 3), unitY, unitX, unitZ};
+    QTest::newRow("flat") << QVector<Vector3f>{origin, unitX, unitY, Vector3f(0, 0, 0)};
+    QTest::newRow("edges in one plane") << QVector<Vector3f>{origin, unitX, unitY, Vector3f(1, 1, 0)};
+    QTest::newRow("all edges zero") << QVector<Vector3f>{unitX, Vector3f(), Vector3f(), Vector3f()};
+    QTest::newRow("minus zero corners") << QVector<Vector3f>{Vector3f(-0.0f, -0.0f, -0.0f), unitX, unitY, unitZ};
+    QTest::newRow("not-a-number base") << QVector<Vector3f>{Vector3f(notANumber, 0, 0), unitX, unitY, unitZ};
+    QTest::newRow("edges too small for a normal")
+        << QVector<Vector3f>{origin, Vector3f(1e-30f, 0, 0), Vector3f(0, 1e-30f, 0), Vector3f(0, 0, 1e-30f)};
+    QTest::newRow("edges too large for a normal")
+        << QVector<Vector3f>{origin, Vector3f(1e30f, 0, 0), Vector3f(0, 1e30f, 0), Vector3f(0, 0, 1e30f)};
+    QTest::newRow("corners lost in rounding")
+        << QVector<Vector3f>{Vector3f(1e8f, 0, 0), Vector3f(1, 0, 0), unitY, unitZ};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-10, 10);
+    QVector<Vector3f> turned;
+    for (int i = 0; i < 200 * 4; i++)
+        turned << Vector3f(coordinate(random), coordinate(random), coordinate(random));
+    QTest::newRow("200 random frames") << turned;
+}
+
+// Whatever shortcut the renderer takes for a box, its group must be what
+// welding the six quads of the box gives.
+void TestObjRenderer::boxesWeldAsTheirFaces()
+{
+    QFETCH(QVector<Vector3f>, frames);
+    ObjRenderer renderer(10, 10, false, false);
+    renderer.begin();
+    ExportGroup expected;
+    for (int i = 0; i + 3 < frames.size(); i += 4) {
+        const Vector3f b = frames[i], d1 = frames[i + 1], d2 = frames[i + 2], d3 = frames[i + 3];
+        renderer.drawBox(b, d1, d2, d3, defaultClass());
+        const Vector3f b1 = b + d1, b2 = b + d2, b3 = b + d3, b12 = b1 + d2, b13 = b1 + d3, b23 = b2 + d3,
+                       b123 = b12 + d3;
+        ExportGroup box;
+        ObjRenderer::addQuadFace(box, b, b2, b12, b1);
+        ObjRenderer::addQuadFace(box, b3, b13, b123, b23);
+        ObjRenderer::addQuadFace(box, b, b3, b23, b2);
+        ObjRenderer::addQuadFace(box, b1, b12, b123, b13);
+        ObjRenderer::addQuadFace(box, b, b1, b13, b3);
+        ObjRenderer::addQuadFace(box, b2, b23, b123, b12);
+        box.weldDuplicates();
+        expected.merge(box);
+    }
+
+    const ExportGroup& group = onlyGroup(renderer);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(group.vertices.constData()), group.vertices.size() * 12),
+             QByteArray(reinterpret_cast<const char*>(expected.vertices.constData()), expected.vertices.size() * 12));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(group.normals.constData()), group.normals.size() * 12),
+             QByteArray(reinterpret_cast<const char*>(expected.normals.constData()), expected.normals.size() * 12));
+    QCOMPARE(group.faces.size(), expected.faces.size());
+    for (int i = 0; i < group.faces.size(); i++)
+        QCOMPARE(group.faces[i].toVector(), expected.faces[i].toVector());
+}
+
 void TestObjRenderer::placesSphereWithUnitNormals()
 {
     ObjRenderer renderer(10, 12, false, false);
     renderer.begin();
-    const Vector3f center(1, -2, 3);
-    renderer.drawSphere(center, 2.0f, defaultClass());
+    const Vector3f centers[2] = {Vector3f(1, -2, 3), Vector3f(-4, 0.5f, 2)};
+    renderer.drawSphere(centers[0], 2.0f, defaultClass());
+    renderer.drawSphere(centers[1], 2.0f, defaultClass());
 
+    // Every sphere is built from the same directions: the second must not
+    // find them changed by the first.
     const ExportGroup& group = onlyGroup(renderer);
+    QCOMPARE(group.faces.size(), 2 * 10 * 12);
     for (int i = 0; i < group.faces.size(); i++) {
+        const Vector3f center = centers[i / (10 * 12)];
         for (const FaceCorner& corner : group.faces[i]) {
             const Vector3f vertex = group.vertices[corner.vertexIndex - 1];
             const Vector3f normal = group.normals[corner.normalIndex - 1];
@@ -238,9 +306,9 @@ void TestObjRenderer::placesSphereWithUnitNormals()
     // The degree factor is a little below pi/180: the poles sit just off
     // the axis, and the first vertex is the south pole at longitude 0.
     const Vector3f southPole = group.vertices.first();
-    QVERIFY(qAbs(southPole.x - center.x - 2 * 4.63e-5f) < 1e-6f);
-    QCOMPARE(southPole.y, center.y);
-    QVERIFY(qAbs(southPole.z - (center.z - 2)) < 1e-6f);
+    QVERIFY(qAbs(southPole.x - centers[0].x - 2 * 4.63e-5f) < 1e-6f);
+    QCOMPARE(southPole.y, centers[0].y);
+    QVERIFY(qAbs(southPole.z - (centers[0].z - 2)) < 1e-6f);
 }
 
 void TestObjRenderer::weldsOnlyWithinOnePrimitive()
@@ -352,14 +420,19 @@ void TestObjRenderer::writesFlatBoxWithoutNotANumber()
 void TestObjRenderer::reportsFailedWrites_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("boxes");
     QTest::addColumn<bool>("written");
-    QTest::newRow("ordinary file") << "" << true;
-    QTest::newRow("full disk") << "/dev/full" << false;
+    QTest::newRow("ordinary file") << "" << 2000 << true;
+    QTest::newRow("full disk") << "/dev/full" << 2000 << false;
+    QTest::newRow("full disk, small export") << "/dev/full" << 1 << false;
 }
 
+// Files get the numeric lines without the stream's conversion; they must
+// hold exactly the text a string stream gets, and a failed write must show.
 void TestObjRenderer::reportsFailedWrites()
 {
     QFETCH(QString, path);
+    QFETCH(int, boxes);
     QFETCH(bool, written);
     if (!path.isEmpty() && !QFile::exists(path))
         QSKIP("no such device here");
@@ -367,12 +440,17 @@ void TestObjRenderer::reportsFailedWrites()
     QTemporaryDir folder;
     QFile file(path.isEmpty() ? folder.filePath("out.obj") : path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
-    ObjRenderer renderer(10, 10, false, false);
+    ObjRenderer renderer(10, 10, true, false);
     renderer.begin();
-    for (int i = 0; i < 2000; i++)
-        unitBox(renderer, defaultClass());
+    for (int i = 0; i < boxes; i++)
+        renderer.drawBox(Vector3f(i * 0.1f, 0, 0), unitX, unitY, unitZ, i % 2 ? defaultClass() : namedClass("m\u00e9tal"));
     QTextStream stream(&file);
     QCOMPARE(renderer.writeObj(stream), written);
+    file.close();
+    if (written) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), objText(renderer));
+    }
 
     QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
     QBuffer readOnly;

@@ -125,7 +125,7 @@ void TestTemplateRenderer::fillsEachPrimitive_data()
         << "Triangle0 0 0 0 1 0 0 0 1 0 0.75 0.25 {r}";
     QTest::newRow("template: written as it stands")
         << "template" << "{x} {uid} {r} {BR} {CamPosX}\n" << "{x} {uid} {r} {BR} {CamPosX}\n";
-    QTest::newRow("every occurrence, none searched again")
+    QTest::newRow("every occurrence, exact case")
         << "sphere" << "{rad}{rad} {{cx}} {uid}/{uid} {Rad}" << "0.250.25 {0.5} Sphere0/Sphere0 {Rad}";
 }
 
