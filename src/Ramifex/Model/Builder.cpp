@@ -147,7 +147,10 @@ struct Builder::Progress {
         workLeft = workBetweenClockReads;
         if (sinceEvents.elapsed() < eventIntervalMs)
             return false;
-        QCoreApplication::processEvents();
+        // Until the modal dialog shows, no input may reach other windows: a
+        // second command must not start inside this build.
+        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
         sinceEvents.start();
         return dialog.wasCanceled();
     }
