@@ -1,11 +1,12 @@
 #include "Ramifex/Model/Rendering/ExportGroup.h"
 
+#include "Ramifex/Model/Rendering/ListGrowth.h"
+
 #include <QVarLengthArray>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 using VelmoraCore::Math::Vector3f;
 
@@ -82,21 +83,6 @@ void weldList(QVector<Vector3f>& list, QVarLengthArray<int, 64>& map)
         previousPosition = found;
     }
     list.resize(kept);
-}
-
-// Room for `extra` more vectors. A vector list cannot grow in place, so each
-// growth copies it and touches fresh pages; a large list therefore grows
-// eightfold, since the capacity it does not fill costs no memory until it
-// is written.
-void makeRoom(QVector<Vector3f>& list, int extra)
-{
-    const qint64 needed = qint64(list.size()) + extra;
-    if (needed <= list.capacity())
-        return;
-    const qint64 largeList = (qint64(1) << 20) / qint64(sizeof(Vector3f));
-    if (list.capacity() < largeList)
-        return;
-    list.reserve(int(qMin<qint64>(qMax<qint64>(needed, qint64(list.capacity()) * 8), std::numeric_limits<int>::max() / 2)));
 }
 
 } // namespace

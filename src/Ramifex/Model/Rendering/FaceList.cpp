@@ -1,5 +1,7 @@
 #include "Ramifex/Model/Rendering/FaceList.h"
 
+#include "Ramifex/Model/Rendering/ListGrowth.h"
+
 namespace Ramifex {
 namespace Model {
 namespace Rendering {
@@ -17,6 +19,8 @@ FaceList::Entry FaceList::operator[](int entry) const
 
 void FaceList::append(const FaceCorner* corners, int count)
 {
+    makeRoom(corners_, count);
+    makeRoom(ends_, 1);
     const int start = corners_.size();
     corners_.resize(start + count);
     std::copy(corners, corners + count, corners_.data() + start);
@@ -26,6 +30,8 @@ void FaceList::append(const FaceCorner* corners, int count)
 void FaceList::appendShifted(const FaceList& other, int vertexShift, int normalShift)
 {
     const int cornerShift = corners_.size();
+    makeRoom(corners_, other.corners_.size());
+    makeRoom(ends_, other.ends_.size());
     corners_.resize(cornerShift + other.corners_.size());
     FaceCorner* target = corners_.data() + cornerShift;
     for (const FaceCorner& corner : other.corners_) {

@@ -88,6 +88,7 @@ private slots:
     void weldsOnlyWithinOnePrimitive();
     void writesGroupsInNameOrderWithFileIndices();
     void writesPointsLinesAndTrianglesWithoutNormals();
+    void classNamesCannotAddLines();
     void ignoresCallsWithoutGeometry();
     void writesFlatBoxWithoutNotANumber();
     void reportsFailedWrites_data();
@@ -368,6 +369,18 @@ void TestObjRenderer::writesPointsLinesAndTrianglesWithoutNormals()
     QCOMPARE(linesStartingWith(text, "p "), QStringList{"p 9 "});
     QCOMPARE(linesStartingWith(text, "l "), QStringList{"l 10 11 "});
     QCOMPARE(linesStartingWith(text, "f ").last(), QString("f 12 13 14 "));
+}
+
+void TestObjRenderer::classNamesCannotAddLines()
+{
+    RamifexTest::CapturingLogger log;
+    ObjRenderer renderer(10, 10, true, true);
+    renderer.begin();
+    renderer.drawDot(origin, namedClass("my metal\nusemtl other\r"));
+    const QString text = objText(renderer);
+
+    QCOMPARE(text, QString("g my_metal_usemtl_other_#ff0000\nusemtl my_metal_usemtl_other_#ff0000\nv 0 0 0 \np 1 \n"));
+    QCOMPARE(log.infos(), QStringList{"my_metal_usemtl_other_#ff0000"});
 }
 
 void TestObjRenderer::ignoresCallsWithoutGeometry()
