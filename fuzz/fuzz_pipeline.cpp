@@ -15,6 +15,8 @@
 #include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 
+#include <sanitizer/lsan_interface.h>
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTimer>
@@ -30,7 +32,7 @@ namespace {
 // script cannot raise it), and a build still running after the budget is
 // cancelled through its progress dialog, as a user would.
 const char* const objectLimit = "2000";
-const int budgetMs = 300;
+const int budgetMs = 150;
 // One call makes all its loop children at once, however many, before the
 // budget can act; scripts whose single calls make more are not built.
 const double childrenPerCallLimit = 100000;
@@ -101,7 +103,11 @@ void runPipeline(const QString& script)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The platform plugin keeps what it sets up for the life of the process;
+    // that is made once, here, and is none of the pipeline's memory.
+    __lsan_disable();
     static QApplication application(*argc, *argv);
+    __lsan_enable();
     return 0;
 }
 

@@ -24,6 +24,10 @@
 
 #include <memory>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using Ramifex::Model::Builder;
 using Ramifex::Model::RaytracerCommandList;
 using Ramifex::Model::RuleSet;
@@ -524,24 +528,19 @@ void TestBuilder::cancel()
     QVERIFY(result.objects < 90000);
 }
 
-// The offscreen platform plugin never frees the screen it sets up with the
-// application; under the leak checker that is Qt's, not ours. Full stacks
-// are needed for the suppression to recognise where it was made.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n";
-}
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
 // The builds show their progress dialog: an offscreen application needs no
-// display and opens no native window.
+// display and opens no native window. Its platform plugin keeps what it sets
+// up for the life of the process, which is not the builder's memory.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_disable();
+#endif
     QApplication application(argc, argv);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_enable();
+#endif
     TestBuilder test;
     return QTest::qExec(&test, argc, argv);
 }
