@@ -269,8 +269,13 @@ void Builder::expandDepthFirst(Progress& progress)
     // the first child is applied next.
     nextStack.clear();
     nextStack.append(stack.first());
+    // The percentage moves only with the objects; most calls send none.
+    int objectsShown = -1;
     while (!nextStack.isEmpty() && objects < maxObjects) {
-        progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
+        if (objects != objectsShown) {
+            objectsShown = objects;
+            progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
+        }
         if (progress.dialog.wasCanceled())
             return;
 
