@@ -244,8 +244,9 @@ void Builder::expandBreadthFirst(Progress& progress)
         nextStack.clear();
         // Room for a doubling at once: growing a vector of a million states
         // step by step moves them all again and again. Pages that stay
-        // unused are never touched, so the room costs no memory.
-        nextStack.reserve(stack.size() * 2);
+        // unused are never touched, so the room costs no memory; the bound
+        // keeps the address space asked for within reason.
+        nextStack.reserve(stack.size() + std::min(stack.size(), 1 << 22));
         for (RuleState& entry : stack) {
             const int childrenBefore = nextStack.size();
             takePending(entry);
