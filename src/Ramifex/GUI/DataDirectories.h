@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Ramifex {
+namespace GUI {
+
+// Finds the data directories installed beside the program (Misc with the
+// splash, about page and render templates; Examples with the scripts). The
+// lookup is repeated on every call, since the current directory may change.
+class DataDirectories {
+public:
+    // Returned, and used as a path, when no candidate exists.
+    static const QString NotFound;
+
+    // The first candidate that exists, unchanged (a relative one stays
+    // relative); else warns with the absolute paths tried and returns NotFound.
+    static QString findDirectory(const QStringList& candidates);
+
+    static QStringList miscCandidates();
+    static QStringList examplesCandidates();
+
+    static QString miscDir() { return findDirectory(miscCandidates()); }
+    static QString examplesDir() { return findDirectory(examplesCandidates()); }
+};
+
+} // namespace GUI
+} // namespace Ramifex

@@ -1,0 +1,1107 @@
+#include "Ramifex/GUI/MainWindow.h"
+
+#include "Ramifex/GUI/DataDirectories.h"
+#include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/VariableEditor.h"
+#include "Ramifex/GUI/VexelScriptHighlighter.h"
+#include "Ramifex/Model/Builder.h"
+#include "Ramifex/Model/RandomSources.h"
+#include "Ramifex/Model/Rendering/OpenGLRenderer.h"
+#include "Ramifex/Model/RuleSet.h"
+#include "Ramifex/Parser/ParseError.h"
+#include "Ramifex/Parser/Preprocessor.h"
+#include "Ramifex/Parser/Tokenizer.h"
+#include "Ramifex/Parser/VexelScriptParser.h"
+#include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/Logging/ListWidgetLogger.h"
+#include "VelmoraCore/Logging/Logging.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMap>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QSyntaxHighlighter>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace VelmoraCore::Logging;
+using VelmoraCore::GLEngine::EngineWidget;
+using VelmoraCore::GLEngine::ProgressBox;
+using VelmoraCore::Exceptions::Exception;
+
+namespace Ramifex {
+namespace GUI {
+
+namespace {
+
+const int maxRecentFiles = 5;
+const int normalMargin = 4;
+const char* const scriptFilter = "VexelScript (*.vxl);;All Files (*.*)";
+const char* const projectHomeAddress = "https://ramifex.example.org/";
+const char* const referenceAddress = "https://ramifex.example.org/reference.html";
+const char* const galleryAddress = "https://pictavo.example.com/groups/ramifex/";
+
+QIcon icon(const char* name)
+{
+    return QIcon(QStringLiteral(":/images/") + QLatin1String(name));
+}
+
+// The wait cursor over one synchronous read or write.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+MainWindow::MainWindow()
+{
+    init();
+    loadFile(QFileInfo(QDir(getExamplesDir()), QStringLiteral("Default.vxl")).absoluteFilePath());
+    tabChanged(0);
+}
+
+MainWindow::MainWindow(QString fileToOpen)
+{
+    // Data directories and relative script paths are then found next to the
+    // program, wherever it was started from.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    init();
+    loadFile(fileToOpen);
+    tabChanged(0);
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::getMiscDir()
+{
+    return DataDirectories::miscDir();
+}
+
+QString MainWindow::getTemplateDir()
+{
+    return getMiscDir();
+}
+
+QString MainWindow::getExamplesDir()
+{
+    return DataDirectories::examplesDir();
+}
+
+void MainWindow::about()
+{
+    const QString miscDir = getMiscDir();
+    QFile file(miscDir + QDir::separator() + QStringLiteral("about.html"));
+    if (!file.open(QFile::ReadOnly | QFile::Text)) {
+        WARNING("Could not open about.html...");
+        return;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    const QString text = in.readAll().replace(QStringLiteral("$VERSION$"), version.toLongString());
+    QMessageBox box(this);
+    box.setText(text);
+    box.setWindowTitle(QStringLiteral("About Ramifex"));
+    box.setIconPixmap(QPixmap(miscDir + QDir::separator() + QStringLiteral("icon.jpg")));
+    box.setMinimumWidth(800);
+    box.exec();
+}
+
+void MainWindow::init()
+{
+    setAcceptDrops(true);
+    oldDirtyPosition = -1;
+    setFocusPolicy(Qt::StrongFocus);
+    version = VelmoraCore::Misc::VersionInfo(1, 5, 0, -1, QStringLiteral("(\"Marrowby\")"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("splitter"));
+    stackedTextEdits = new QStackedWidget(splitter);
+    engine = new EngineWidget(this, splitter);
+
+    tabBar = new QTabBar(this);
+    tabBar->setTabsClosable(true);
+    tabBar->setExpanding(false);
+    connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
+
+    auto* frame = new QFrame(this);
+    centralLayout = new QVBoxLayout(frame);
+    centralLayout->setSpacing(0);
+    centralLayout->setContentsMargins(normalMargin, normalMargin, normalMargin, normalMargin);
+    centralLayout->addWidget(tabBar);
+    centralLayout->addWidget(splitter);
+    setCentralWidget(frame);
+    splitter->setSizes({100, 400});
+
+    createActions();
+    createLogDock();
+    createVariablesDock();
+    setMouseTracking(true);
+    logWelcome();
+    fullScreenEnabled = false;
+    createOpenGLContextMenu();
+    connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
+    readSettings();
+    createToolBars();
+    createStatusBar();
+    createMenus();
+}
+
+void MainWindow::createLogDock()
+{
+    dockWidget = new QDockWidget(this);
+    dockWidget->setWindowTitle(tr("Log"));
+    dockWidget->setObjectName(QStringLiteral("dockWidget"));
+    dockWidget->setAllowedAreas(Qt::BottomDockWidgetArea);
+    auto* contents = new QWidget();
+    contents->setObjectName(QStringLiteral("dockWidgetContents"));
+    auto* layout = new QVBoxLayout(contents);
+    layout->setObjectName(QStringLiteral("vboxLayout1"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    logger = std::make_unique<ListWidgetLogger>(dockWidget);
+    layout->addWidget(logger->getListWidget());
+    dockWidget->setWidget(contents);
+    addDockWidget(Qt::BottomDockWidgetArea, dockWidget);
+}
+
+void MainWindow::createVariablesDock()
+{
+    editorDockWidget = new QDockWidget(this);
+    editorDockWidget->setMinimumWidth(250);
+    editorDockWidget->setWindowTitle(tr("Variables"));
+    editorDockWidget->setObjectName(QStringLiteral("editorDockWidget"));
+    editorDockWidget->setAllowedAreas(Qt::RightDockWidgetArea);
+    auto* contents = new QWidget();
+    contents->setObjectName(QStringLiteral("editorLogContents"));
+    auto* layout = new QVBoxLayout(contents);
+    layout->setObjectName(QStringLiteral("vboxLayout2"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    variableEditor = new VariableEditor(editorDockWidget);
+    variableEditor->setMinimumWidth(250);
+    layout->addWidget(variableEditor);
+    editorDockWidget->setWidget(contents);
+    addDockWidget(Qt::RightDockWidgetArea, editorDockWidget);
+    editorDockWidget->hide();
+}
+
+void MainWindow::logWelcome()
+{
+    INFO(QString("Welcome to Ramifex version %1. A Velmora Project.").arg(version.toLongString()));
+    INFO("");
+    INFO("Zoom by pressing both mouse buttons, holding SHIFT+left mouse button, or using scroll wheel. "
+         "Translate using right mouse button. Hold 'ALT' for fast rotate (quick draw mode).");
+    INFO("Press 'Reset View' if you get lost in the 3D view.");
+    INFO("Use the context menu in the text edit area to get a list of common commands.");
+    INFO("");
+    INFO("Please report bugs and feature requests at the Kelderwick forums (weblink at the Help Menu). Enjoy.");
+}
+
+// ---------------------------------------------------------------- actions
+
+void MainWindow::createActions()
+{
+    auto make = [this](const QString& text, const char* shortcut, const char* iconName,
+                       const QString& statusTip) {
+        auto* action = new QAction(text, this);
+        if (shortcut)
+            action->setShortcut(QKeySequence(tr(shortcut)));
+        if (iconName)
+            action->setIcon(icon(iconName));
+        if (!statusTip.isEmpty())
+            action->setStatusTip(statusTip);
+        return action;
+    };
+    auto checkable = [](QAction* action) {
+        action->setCheckable(true);
+        return action;
+    };
+
+    fullScreenAction = checkable(make(tr("F&ullscreen"), "Ctrl+F", nullptr, QString()));
+    connect(fullScreenAction, &QAction::triggered, this, &MainWindow::toggleFullScreen);
+    // The menu bar and toolbars are hidden in full-screen mode, and an action
+    // shortcut only fires through a visible widget: the window itself keeps
+    // Ctrl+F alive there. F5 and F6 stay off the window, as the key handler
+    // serves them in full-screen mode and they must not act twice.
+    addAction(fullScreenAction);
+
+    fastRotateAction = checkable(make(tr("Fast Rotate"), nullptr, nullptr, QString()));
+    connect(fastRotateAction, &QAction::triggered, this, &MainWindow::fastRotateChanged);
+    showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
+    connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
+
+    // Copying the camera, saving the view, ray tracing and template export
+    // are not part of this build yet: their entries stand, switched off.
+    insertCameraSettingsAction =
+        make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
+    screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
+    raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
+    raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
+    for (QAction* action : {insertCameraSettingsAction, screenshotAction, raytraceFinalAction,
+                            raytraceProgressiveAction})
+        action->setEnabled(false);
+
+    newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
+    connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
+    openAction = make(tr("&Open..."), "Ctrl+O", "open.png", tr("Open an existing file"));
+    connect(openAction, &QAction::triggered, this, &MainWindow::open);
+    saveAction = make(tr("&Save"), "Ctrl+S", "save.png", tr("Save the script to disk"));
+    connect(saveAction, &QAction::triggered, this, &MainWindow::save);
+    saveAsAction = make(tr("Save &As..."), nullptr, "filesaveas.png", tr("Save the script under a new name"));
+    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
+    closeAction = make(tr("&Close Tab"), "Ctrl+W", "fileclose.png", tr("Close this tab"));
+    connect(closeAction, &QAction::triggered, this, qOverload<>(&MainWindow::closeTab));
+    exitAction = make(tr("E&xit Application"), "Ctrl+Q", "exit.png", tr("Exit the application"));
+    connect(exitAction, &QAction::triggered, this, &QWidget::close);
+
+    cutAction = make(tr("Cu&t"), "Ctrl+X", "cut.png", tr("Cut the current selection's contents to the clipboard"));
+    connect(cutAction, &QAction::triggered, this, &MainWindow::cut);
+    copyAction = make(tr("&Copy"), "Ctrl+C", "copy.png", tr("Copy the current selection's contents to the clipboard"));
+    connect(copyAction, &QAction::triggered, this, &MainWindow::copy);
+    pasteAction = make(tr("&Paste"), "Ctrl+V", "paste.png",
+                       tr("Paste the clipboard's contents into the current selection"));
+    connect(pasteAction, &QAction::triggered, this, &MainWindow::paste);
+
+    renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
+    connect(renderAction, &QAction::triggered, this, &MainWindow::render);
+    exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
+    exportAction->setEnabled(false);
+    resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
+    connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
+
+    aboutAction = make(tr("&About"), nullptr, "documentinfo.png", tr("Show the About box"));
+    connect(aboutAction, &QAction::triggered, this, &MainWindow::about);
+    projectHomeAction = make(tr("&Project Homepage (web link)"), nullptr, "agt_internet.png",
+                             tr("Open the Kelderwick project page in a browser."));
+    connect(projectHomeAction, &QAction::triggered, this, &MainWindow::launchSfHome);
+    referenceAction = make(tr("&Ramifex Reference (web link)"), nullptr, "agt_internet.png",
+                           tr("Open a Ramifex reference web page in a browser."));
+    connect(referenceAction, &QAction::triggered, this, &MainWindow::launchReferenceHome);
+    galleryAction = make(tr("&Pictavo Ramifex Group (web link)"), nullptr, "agt_internet.png",
+                         tr("Opens the main Pictavo group for Ramifex creations."));
+    connect(galleryAction, &QAction::triggered, this, &MainWindow::launchGallery);
+
+    for (int i = 0; i < maxRecentFiles; ++i) {
+        auto* action = new QAction(this);
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, &MainWindow::openFile);
+        recentFileActions.append(action);
+    }
+    QApplication::setWindowIcon(icon("ramifex.png"));
+}
+
+void MainWindow::createToolBars()
+{
+    fileToolBar = addToolBar(tr("File Toolbar"));
+    fileToolBar->addAction(newAction);
+    fileToolBar->addAction(openAction);
+    fileToolBar->addAction(saveAction);
+
+    editToolBar = addToolBar(tr("Edit Toolbar"));
+    editToolBar->addAction(cutAction);
+    editToolBar->addAction(copyAction);
+    editToolBar->addAction(pasteAction);
+
+    randomToolBar = addToolBar(tr("Random Toolbar"));
+    randomToolBar->addWidget(new QLabel(QStringLiteral("Seed:"), randomToolBar));
+    seedSpinBox = new QSpinBox(randomToolBar);
+    seedSpinBox->setRange(1, 32768);
+    seedSpinBox->setValue(1);
+    randomToolBar->addWidget(seedSpinBox);
+    autoIncrementCheckbox = new QCheckBox(QStringLiteral("Auto Increment"), randomToolBar);
+    autoIncrementCheckbox->setChecked(true);
+    randomToolBar->addWidget(autoIncrementCheckbox);
+
+    renderToolBar = addToolBar(tr("Render Toolbar"));
+    renderToolBar->addAction(renderAction);
+    renderToolBar->addWidget(new QLabel(QStringLiteral("Build    "), renderToolBar));
+    auto* resetButton = new QPushButton(QStringLiteral("Reset View"), renderToolBar);
+    connect(resetButton, &QPushButton::clicked, this, &MainWindow::resetView);
+    renderToolBar->addWidget(resetButton);
+    progressBox = new ProgressBox(this);
+    progressBox->progressBar->setValue(0);
+    // The in-window ray trace that its button starts is not built yet.
+    progressBox->setEnabled(false);
+    renderToolBar->addWidget(progressBox);
+
+    connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
+}
+
+void MainWindow::createStatusBar()
+{
+    statusBar()->showMessage(tr("Ready"));
+}
+
+void MainWindow::createMenus()
+{
+    fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu->addAction(newAction);
+    fileMenu->addAction(openAction);
+    fileMenu->addAction(saveAction);
+    fileMenu->addAction(saveAsAction);
+    recentFileSeparator = fileMenu->addSeparator();
+    recentFileSeparator->setVisible(false);
+    for (QAction* action : recentFileActions)
+        fileMenu->addAction(action);
+    fileMenu->addSeparator();
+    fileMenu->addAction(closeAction);
+    fileMenu->addAction(exitAction);
+
+    editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu->addAction(cutAction);
+    editMenu->addAction(copyAction);
+    editMenu->addAction(pasteAction);
+    editMenu->addSeparator();
+    editMenu->addAction(insertCameraSettingsAction);
+    // The command snippets are not part of this build yet.
+    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
+
+    renderMenu = menuBar()->addMenu(tr("&Render"));
+    renderMenu->addAction(renderAction);
+    renderMenu->addSeparator();
+    renderMenu->addAction(raytraceProgressiveAction);
+    renderMenu->addAction(raytraceFinalAction);
+    renderMenu->addSeparator();
+    renderMenu->addAction(fullScreenAction);
+    renderMenu->addAction(resetViewAction);
+    renderMenu->addSeparator();
+    renderMenu->addAction(fastRotateAction);
+    renderMenu->addAction(showCoordinateSystemAction);
+    renderMenu->addAction(probeDepthAction);
+
+    QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
+    exportMenu->addAction(exportAction);
+    // The OBJ export is not part of this build yet.
+    exportMenu->addAction(QStringLiteral("Obj Export..."))->setEnabled(false);
+    exportMenu->addAction(screenshotAction);
+
+    createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
+
+    QMenu* windowsMenu = createPopupMenu();
+    windowsMenu->setTitle(QStringLiteral("Windows"));
+    menuBar()->addMenu(windowsMenu);
+
+    helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu->addAction(aboutAction);
+    helpMenu->addSeparator();
+    helpMenu->addAction(projectHomeAction);
+    helpMenu->addAction(referenceAction);
+    helpMenu->addAction(galleryAction);
+}
+
+void MainWindow::createExamplesMenu(QMenu* examplesMenu)
+{
+    QDir examples(getExamplesDir());
+    if (!examples.exists()) {
+        examplesMenu->addAction(QStringLiteral("Unable to locate: ") + examples.absolutePath())->setEnabled(false);
+        return;
+    }
+    QStringList pending{examples.absolutePath()};
+    QMap<QString, QMenu*> submenus;
+    while (!pending.isEmpty()) {
+        const QString path = pending.takeLast();
+        QMenu* menu = submenus.value(path, examplesMenu);
+        QDir dir(path);
+        const QFileInfoList folders =
+            dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& folder : folders) {
+            QMenu* submenu = menu->addMenu(icon("folder.png"), folder.fileName());
+            submenus.insert(folder.absoluteFilePath(), submenu);
+            pending.append(folder.absoluteFilePath());
+        }
+        const QFileInfoList scripts = dir.entryInfoList({QStringLiteral("*.vxl")}, QDir::Files | QDir::Hidden,
+                                                        QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& script : scripts) {
+            QAction* action = menu->addAction(icon("mail_new.png"), script.fileName());
+            action->setData(script.absoluteFilePath());
+            connect(action, &QAction::triggered, this, &MainWindow::openFile);
+        }
+    }
+}
+
+void MainWindow::createOpenGLContextMenu()
+{
+    openGLContextMenu = std::make_unique<QMenu>();
+    probeDepthAction = new QAction(tr("Show 3D Object Information"), this);
+    probeDepthAction->setCheckable(true);
+    connect(probeDepthAction, &QAction::triggered, this, &MainWindow::toggleProbeDepth);
+    openGLContextMenu->addAction(insertCameraSettingsAction);
+    openGLContextMenu->addAction(probeDepthAction);
+    openGLContextMenu->addAction(fullScreenAction);
+    openGLContextMenu->addAction(screenshotAction);
+    openGLContextMenu->addAction(resetViewAction);
+    engine->contextMenu = openGLContextMenu.get();
+}
+
+// ------------------------------------------------------------ view modes
+
+void MainWindow::toggleFullScreen()
+{
+    const QList<QWidget*> chrome{stackedTextEdits, dockWidget,  menuBar(),   statusBar(),
+                                 fileToolBar,      renderToolBar, editToolBar, randomToolBar};
+    if (!fullScreenEnabled) {
+        centralLayout->setContentsMargins(0, 0, 0, 0);
+        fullScreenAction->setChecked(true);
+        tabBar->hide();
+        fullScreenEnabled = true;
+        for (QWidget* widget : chrome)
+            widget->hide();
+        showFullScreen();
+    } else {
+        centralLayout->setContentsMargins(normalMargin, normalMargin, normalMargin, normalMargin);
+        showNormal();
+        fullScreenEnabled = false;
+        fullScreenAction->setChecked(false);
+        for (QWidget* widget : chrome)
+            widget->show();
+        tabBar->show();
+    }
+}
+
+void MainWindow::cursorPositionChanged()
+{
+    TextEdit* editor = getTextEdit();
+    if (!editor)
+        return;
+    const QTextCursor cursor = editor->textCursor();
+    statusBar()->showMessage(tr("Position: %1, Line: %2").arg(cursor.position()).arg(cursor.blockNumber() + 1),
+                             5000);
+}
+
+void MainWindow::showCoordinateSystemChanged()
+{
+    engine->showCoordinateSystem = showCoordinateSystemAction->isChecked();
+    if (engine->showCoordinateSystem)
+        INFO("X,Y,Z axis is colored red,green, and blue respectively. Axis length is 10 units.");
+    engine->requireRedraw();
+}
+
+void MainWindow::toggleProbeDepth()
+{
+    engine->probeDepth = !engine->probeDepth;
+}
+
+void MainWindow::fastRotateChanged()
+{
+    engine->setFastRotate(fastRotateAction->isChecked());
+}
+
+void MainWindow::resetView()
+{
+    engine->reset();
+}
+
+// -------------------------------------------------------------- web links
+
+void MainWindow::launchSfHome()
+{
+    launchWebPage(QLatin1String(projectHomeAddress));
+}
+
+void MainWindow::launchReferenceHome()
+{
+    launchWebPage(QLatin1String(referenceAddress));
+}
+
+void MainWindow::launchGallery()
+{
+    launchWebPage(QLatin1String(galleryAddress));
+}
+
+void MainWindow::launchWebPage(const QString& address)
+{
+    INFO("Launching web browser...");
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        WARNING("Failed to open browser...");
+}
+
+// ------------------------------------------------------------------ tabs
+
+bool MainWindow::hasOpenTab() const
+{
+    return tabBar->currentIndex() >= 0;
+}
+
+TextEdit* MainWindow::getTextEdit()
+{
+    const int index = tabBar->currentIndex();
+    if (index < 0 || index >= tabInfo.size())
+        return nullptr;
+    return tabInfo[index].textEdit;
+}
+
+QString MainWindow::strippedName(QString fullFileName)
+{
+    return QFileInfo(fullFileName).fileName();
+}
+
+QString MainWindow::tabTitle(const TabInfo& info) const
+{
+    return QString("%1%3").arg(strippedName(info.filename), info.unsaved ? QStringLiteral("*") : QString());
+}
+
+QString MainWindow::uniqueUnnamedName()
+{
+    auto taken = [this](const QString& name) {
+        for (const TabInfo& info : tabInfo)
+            if (info.filename == name)
+                return true;
+        return false;
+    };
+    QString name = QStringLiteral("Unnamed");
+    for (int counter = 1; taken(name); ++counter) {
+        INFO("equal");
+        name = QStringLiteral("Unnamed %1").arg(counter);
+    }
+    return name;
+}
+
+void MainWindow::insertTabPage(QString fileName)
+{
+    auto* editor = new TextEdit();
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
+    editor->setLineWrapMode(QTextEdit::NoWrap);
+    editor->setTabStopDistance(20);
+    new VexelScriptHighlighter(editor);
+    editor->viewport()->installEventFilter(this);
+    editor->setPlainText(QStringLiteral("// Write VexelScript code here...\r\n"));
+
+    bool loaded = false;
+    if (!fileName.isEmpty()) {
+        INFO(QString("Loading file: %1").arg(fileName));
+        QFile file(fileName);
+        if (file.open(QFile::ReadOnly | QFile::Text)) {
+            WaitCursor wait;
+            QTextStream in(&file);
+            in.setCodec("UTF-8");
+            editor->setPlainText(in.readAll());
+            statusBar()->showMessage(QString("Loaded file: %1").arg(fileName), 2000);
+            loaded = true;
+        } else {
+            editor->setPlainText(QString("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+        }
+    }
+
+    const QString displayName = fileName.isEmpty() ? uniqueUnnamedName() : fileName;
+    stackedTextEdits->addWidget(editor);
+    TabInfo info;
+    info.filename = displayName;
+    info.unsaved = !loaded;
+    info.textEdit = editor;
+    info.hasBeenSavedOnce = loaded;
+    tabInfo.append(info);
+    if (loaded)
+        setRecentFile(fileName);
+
+    const int index = tabBar->addTab(tabTitle(info));
+    tabBar->setCurrentIndex(index);
+    // Connected after loading, so that loading leaves the tab unmodified.
+    connect(editor->document(), &QTextDocument::contentsChanged, this, &MainWindow::documentWasModified);
+}
+
+void MainWindow::loadFile(QString fileName)
+{
+    insertTabPage(fileName);
+}
+
+void MainWindow::tabChanged(int index)
+{
+    if (index < 0 || index >= tabInfo.size())
+        return;
+    const TabInfo& info = tabInfo[index];
+    const QString title = tabTitle(info);
+    setWindowTitle(QString("%1 - %2").arg(title, QStringLiteral("Ramifex")));
+    stackedTextEdits->setCurrentWidget(info.textEdit);
+    tabBar->setTabText(index, title);
+}
+
+void MainWindow::documentWasModified()
+{
+    const int index = tabBar->currentIndex();
+    if (index < 0 || index >= tabInfo.size())
+        return;
+    tabInfo[index].unsaved = true;
+    tabChanged(index);
+}
+
+void MainWindow::newFile()
+{
+    insertTabPage(QString());
+}
+
+void MainWindow::open()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), tr(scriptFilter));
+    if (!fileName.isEmpty())
+        loadFile(fileName);
+}
+
+void MainWindow::openFile()
+{
+    if (auto* action = qobject_cast<QAction*>(sender()))
+        loadFile(action->data().toString());
+    else
+        WARNING("No data!");
+}
+
+bool MainWindow::save()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return false;
+    }
+    const TabInfo& info = tabInfo[tabBar->currentIndex()];
+    if (info.hasBeenSavedOnce)
+        return saveFile(info.filename);
+    return saveAs();
+}
+
+bool MainWindow::saveAs()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return false;
+    }
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save As"),
+                                                          tabInfo[tabBar->currentIndex()].filename, tr(scriptFilter));
+    if (fileName.isEmpty())
+        return false;
+    return saveFile(fileName);
+}
+
+bool MainWindow::saveFile(QString fileName)
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return false;
+    }
+    // Written to a temporary file and renamed over the old one only when
+    // every byte arrived: a failed save leaves the old file as it was.
+    QSaveFile file(fileName);
+    bool written = false;
+    if (file.open(QFile::WriteOnly | QFile::Text)) {
+        WaitCursor wait;
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        out << getTextEdit()->toPlainText();
+        out.flush();
+        written = out.status() == QTextStream::Ok && file.commit();
+    }
+    if (!written) {
+        QMessageBox::warning(this, tr("Ramifex"),
+                             tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()), QMessageBox::Ok);
+        return false;
+    }
+    const int index = tabBar->currentIndex();
+    TabInfo& info = tabInfo[index];
+    info.hasBeenSavedOnce = true;
+    info.unsaved = false;
+    info.filename = fileName;
+    tabChanged(index);
+    statusBar()->showMessage(tr("File saved"), 2000);
+    setRecentFile(fileName);
+    return true;
+}
+
+void MainWindow::closeTab()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    closeTab(tabBar->currentIndex());
+}
+
+void MainWindow::closeTab(int id)
+{
+    if (id < 0 || id >= tabInfo.size())
+        return;
+    const TabInfo info = tabInfo[id];
+    if (info.unsaved) {
+        const auto answer = QMessageBox::warning(this, tr("Unsaved changes"), tr("Close this tab without saving changes?"),
+                                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        if (answer == QMessageBox::Cancel)
+            return;
+    }
+    if (info.textEdit == errorTab) {
+        errorTab = nullptr;
+        oldDirtyPosition = -1;
+    }
+    tabInfo.remove(id);
+    tabBar->removeTab(id);
+    stackedTextEdits->removeWidget(info.textEdit);
+    delete info.textEdit;
+}
+
+void MainWindow::setRecentFile(QString fileName)
+{
+    QSettings settings;
+    QStringList files = settings.value(QStringLiteral("recentFileList")).toStringList();
+    // Stored absolute, so that an entry opens the same file whatever the
+    // current directory is when it is chosen.
+    const QString absolute = QFileInfo(fileName).absoluteFilePath();
+    files.removeAll(absolute);
+    files.prepend(absolute);
+    while (files.size() > maxRecentFiles)
+        files.removeLast();
+    settings.setValue(QStringLiteral("recentFileList"), files);
+
+    for (int i = 0; i < recentFileActions.size(); ++i) {
+        QAction* action = recentFileActions[i];
+        if (i < files.size()) {
+            action->setText(tr("&%1 %2").arg(i + 1).arg(strippedName(files[i])));
+            action->setData(QFileInfo(files[i]).absoluteFilePath());
+            action->setVisible(true);
+        } else {
+            action->setVisible(false);
+        }
+    }
+    if (recentFileSeparator)
+        recentFileSeparator->setVisible(!files.isEmpty());
+}
+
+// -------------------------------------------------------------- clipboard
+
+void MainWindow::cut()
+{
+    onCurrentEditor(&QTextEdit::cut);
+}
+
+void MainWindow::copy()
+{
+    onCurrentEditor(&QTextEdit::copy);
+}
+
+void MainWindow::paste()
+{
+    onCurrentEditor(&QTextEdit::paste);
+}
+
+void MainWindow::onCurrentEditor(void (QTextEdit::*command)())
+{
+    if (TextEdit* editor = getTextEdit())
+        (editor->*command)();
+    else
+        WARNING("No open tab");
+}
+
+// ---------------------------------------------------- settings and events
+
+void MainWindow::readSettings()
+{
+    QSettings settings;
+    const QPoint position = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
+    const QSize windowSize = settings.value(QStringLiteral("size"), QSize(1024, 800)).toSize();
+    resize(windowSize);
+    move(position);
+}
+
+void MainWindow::writeSettings()
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("size"), size());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    bool anyUnsaved = false;
+    for (const TabInfo& info : tabInfo)
+        anyUnsaved = anyUnsaved || info.unsaved;
+    if (anyUnsaved) {
+        const auto answer =
+            QMessageBox::warning(this, tr("Unsaved changed"),
+                                 tr("There are tabs with unsaved changes.\r\nContinue and loose changes?"),
+                                 QMessageBox::Ok | QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    writeSettings();
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    // Holding a key sends a release for every repeat; acting on those would
+    // flicker in and out of full-screen mode or build again and again.
+    if (event->isAutoRepeat()) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        toggleFullScreen();
+        event->accept();
+    } else if (event->key() == Qt::Key_F5 && fullScreenEnabled) {
+        render();
+        event->accept();
+    } else if (event->key() == Qt::Key_F6 && fullScreenEnabled) {
+        if (exportAction->isEnabled())
+            exportAction->trigger();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+namespace {
+
+void logUnacceptable(const QMimeData* data)
+{
+    INFO(QStringLiteral("Cannot accept MIME object: ") + data->formats().join(QStringLiteral(" - ")));
+}
+
+} // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        logUnacceptable(event->mimeData());
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls()) {
+        logUnacceptable(event->mimeData());
+        return;
+    }
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (!url.isLocalFile()) {
+            INFO(QStringLiteral("Skipping a dropped address that is not a local file: ") + url.toString());
+            continue;
+        }
+        const QString path = url.toLocalFile();
+        INFO(QStringLiteral("Loading: ") + path);
+        loadFile(path);
+    }
+}
+
+// --------------------------------------------------------- Build command
+
+namespace {
+
+// Clears a flag when the scope ends, whichever way it ends.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
+    ~FlagGuard() { flag = false; }
+
+private:
+    bool& flag;
+};
+
+// The line of the tokenized text that holds the character at `position`.
+// Positions count the text without its carriage returns; the preprocessor
+// keeps the script's lines one to one, so this is also the editor's line.
+int lineAt(QString text, int position)
+{
+    return text.remove(QLatin1Char('\r')).left(position).count(QLatin1Char('\n'));
+}
+
+// Every tab's document holds its highlighter, which shows or clears the
+// error mark when it colours the block again.
+void rehighlight(QTextDocument* document, const QTextBlock& block)
+{
+    if (auto* highlighter = document->findChild<QSyntaxHighlighter*>())
+        highlighter->rehighlightBlock(block);
+}
+
+} // namespace
+
+void MainWindow::render()
+{
+    // The builder's progress dialog processes events while a build runs; a
+    // Build reached from there would run inside the first one.
+    if (building)
+        return;
+    TextEdit* editor = getTextEdit();
+    if (!editor) {
+        WARNING("No open tab");
+        return;
+    }
+    const QString text = editor->toPlainText();
+    if (text.startsWith(QLatin1String("#javascript"), Qt::CaseInsensitive)) {
+        WARNING("JavaScript automation is not part of this build: the script was not run.");
+        return;
+    }
+    FlagGuard guard(building);
+    setEnabled(false);
+    if (autoIncrementCheckbox->isChecked())
+        seedIncrement();
+    Model::RandomSources::setSeed(getSeed());
+    INFO(QString("Random seed: %1").arg(getSeed()));
+    engine->disableRedraw = true;
+    Model::Rendering::OpenGLRenderer renderer(engine);
+    buildInto(&renderer, editor, text);
+    setEnabled(true);
+    engine->disableRedraw = false;
+}
+
+void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)
+{
+    QString processed;
+    try {
+        renderer->begin();
+        Parser::Preprocessor preprocessor;
+        processed = preprocessor.process(text, getSeed());
+        bool showGui = false;
+        processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
+        editorDockWidget->setVisible(showGui);
+        Parser::Tokenizer tokenizer(processed);
+        Parser::VexelScriptParser parser(&tokenizer);
+        INFO("Started Vexelmont engine...");
+        std::unique_ptr<Model::RuleSet> ruleSet(parser.parseRuleset());
+        ruleSet->resolveNames();
+        Model::Builder builder(renderer, ruleSet.get(), true);
+        builder.build();
+        renderer->end();
+        if (builder.hasSeedChanged()) {
+            setSeed(builder.getNewSeed());
+            // The box emits no change when the script's seed is the one it
+            // shows already; the script's own seed must still stay put.
+            autoIncrementCheckbox->setChecked(false);
+            INFO(QString("Builder changed seed to: %1").arg(builder.getNewSeed()));
+        }
+        clearErrorMark();
+        engine->setRaytracerCommands(builder.getRaytracerCommands());
+        INFO(QString("Setting %1 raytracer commands.").arg(builder.getRaytracerCommands().size()));
+    } catch (const Parser::ParseError& error) {
+        WARNING(error.getMessage());
+        INFO(QString("Found at character %1.").arg(error.getPosition()));
+        if (error.getPosition() >= 0)
+            markErrorLine(editor, lineAt(processed, error.getPosition()));
+        engine->clearWorld();
+        engine->requireRedraw();
+    } catch (const Exception& error) {
+        WARNING(error.getMessage());
+        engine->clearWorld();
+        engine->requireRedraw();
+    }
+}
+
+void MainWindow::markErrorLine(TextEdit* editor, int line)
+{
+    clearErrorMark();
+    QTextDocument* document = editor->document();
+    QTextBlock block = document->findBlockByNumber(qMin(line, document->blockCount() - 1));
+    block.setUserState(2);
+    oldDirtyPosition = block.position();
+    errorTab = editor;
+    rehighlight(document, block);
+}
+
+void MainWindow::clearErrorMark()
+{
+    if (oldDirtyPosition < 0)
+        return;
+    if (errorTab) {
+        QTextDocument* document = errorTab->document();
+        // The tab may have been edited since: the position stays inside it.
+        rehighlight(document, document->findBlock(qMin(oldDirtyPosition, document->characterCount() - 1)));
+    }
+    oldDirtyPosition = -1;
+    errorTab = nullptr;
+}
+
+void MainWindow::seedIncrement()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    {
+        const QSignalBlocker blocker(seedSpinBox);
+        seedSpinBox->setValue((seedSpinBox->value() + 1) % 32768);
+    }
+    INFO(QString("Auto-incremented random seed: %1").arg(seedSpinBox->value()));
+    Model::RandomSources::setSeed(seedSpinBox->value());
+}
+
+void MainWindow::seedChanged()
+{
+    autoIncrementCheckbox->setChecked(false);
+}
+
+void MainWindow::setSeed(int seed)
+{
+    seedSpinBox->setValue(seed);
+}
+
+int MainWindow::getSeed() const
+{
+    return seedSpinBox->value();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Files dropped onto an editor open in tabs, as anywhere else on the
+    // window, instead of their addresses being typed into the script.
+    const bool fileDrag = (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                           || event->type() == QEvent::Drop)
+                          && static_cast<QDropEvent*>(event)->mimeData()->hasUrls();
+    if (!fileDrag)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::Drop)
+        dropEvent(static_cast<QDropEvent*>(event));
+    else
+        static_cast<QDropEvent*>(event)->acceptProposedAction();
+    return true;
+}
+
+// ---------------------------------------------------------- window locks
+
+void MainWindow::disableAllExcept(QWidget* keep)
+{
+    QList<QWidget*> widgets = findChildren<QWidget*>();
+    for (QWidget* widget = keep; widget; widget = widget->parentWidget())
+        widgets.removeAll(widget);
+    disabledWidgets.clear();
+    for (QWidget* widget : widgets) {
+        widget->setEnabled(false);
+        disabledWidgets.append(widget);
+    }
+    QApplication::processEvents();
+}
+
+void MainWindow::enableAllWidgets()
+{
+    for (const QPointer<QWidget>& widget : disabledWidgets)
+        if (widget)
+            widget->setEnabled(true);
+}
+
+} // namespace GUI
+} // namespace Ramifex

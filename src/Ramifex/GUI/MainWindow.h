@@ -1,0 +1,220 @@
+#pragma once
+
+#include "Ramifex/GUI/TextEdit.h"
+#include "VelmoraCore/Misc/VersionInfo.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QDockWidget;
+class QMenu;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QToolBar;
+class QVBoxLayout;
+
+namespace VelmoraCore {
+namespace Logging {
+class ListWidgetLogger;
+}
+namespace GLEngine {
+class EngineWidget;
+class ProgressBox;
+} // namespace GLEngine
+} // namespace VelmoraCore
+
+namespace Ramifex {
+namespace Model {
+namespace Rendering {
+class Renderer;
+}
+} // namespace Model
+namespace GUI {
+
+class VariableEditor;
+
+// The application's only main window: script tabs on the left, the OpenGL
+// viewer on the right, the Log and Variables docks, and every command of the
+// program through its actions, menus and toolbars.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // One open script; kept at the same index as its tab and editor page.
+    struct TabInfo {
+        // The file path, or for a tab without a file its display name.
+        QString filename;
+        bool unsaved = false;
+        TextEdit* textEdit = nullptr;
+        // The text is known to be in `filename`: Save writes without asking.
+        bool hasBeenSavedOnce = false;
+    };
+
+    // Opens the examples' "Default.vxl".
+    MainWindow();
+    // Makes the executable's directory the current one, then opens the file.
+    explicit MainWindow(QString fileToOpen);
+    ~MainWindow() override;
+
+    // Data directories: the first existing candidate, else "[not found]".
+    // Looked up anew on every call.
+    static QString getMiscDir();
+    static QString getTemplateDir();
+    static QString getExamplesDir();
+
+    // The current tab's editor, or null when no tab is open.
+    TextEdit* getTextEdit();
+    const QVector<TabInfo>& getTabInfo() const { return tabInfo; }
+
+    void insertTabPage(QString fileName);
+    void loadFile(QString fileName);
+    bool saveFile(QString fileName);
+    void setRecentFile(QString fileName);
+
+    // Seed box of the Random toolbar.
+    void seedIncrement();
+    void setSeed(int seed);
+    int getSeed() const;
+
+    // Locks the window during a long operation; `keep` and its ancestors stay
+    // usable. enableAllWidgets re-enables what the last lock switched off.
+    void disableAllExcept(QWidget* keep);
+    void enableAllWidgets();
+
+    VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
+    VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
+    VariableEditor* getVariableEditor() const { return variableEditor; }
+    bool isFullScreenEnabled() const { return fullScreenEnabled; }
+
+    static QString strippedName(QString fullFileName);
+
+public slots:
+    void showCoordinateSystemChanged();
+    void toggleProbeDepth();
+    void closeTab(int id);
+    void cut();
+    void copy();
+    void paste();
+    void cursorPositionChanged();
+    void seedChanged();
+    void tabChanged(int index);
+    void closeTab();
+    void launchSfHome();
+    void fastRotateChanged();
+    void launchGallery();
+    void launchReferenceHome();
+    void openFile();
+    void newFile();
+    void open();
+    bool save();
+    bool saveAs();
+    void about();
+    void documentWasModified();
+    void render();
+    void resetView();
+    void toggleFullScreen();
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void init();
+    void createActions();
+    void createToolBars();
+    void createStatusBar();
+    void createMenus();
+    void createExamplesMenu(QMenu* examplesMenu);
+    void createOpenGLContextMenu();
+    void createLogDock();
+    void createVariablesDock();
+    void logWelcome();
+    void readSettings();
+    void writeSettings();
+    void launchWebPage(const QString& address);
+    QString tabTitle(const TabInfo& info) const;
+    QString uniqueUnnamedName();
+    bool hasOpenTab() const;
+    // Runs an editor command on the current tab, or warns that none is open.
+    void onCurrentEditor(void (QTextEdit::*command)());
+    // Steps of the Build command between the renderer's creation and the
+    // window's unlocking; failures are reported here and end the build.
+    void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
+    void markErrorLine(TextEdit* editor, int line);
+    void clearErrorMark();
+
+    // Guarded: a widget deleted while the window is locked (a closed tab)
+    // must not be switched on again.
+    QList<QPointer<QWidget>> disabledWidgets;
+    QSpinBox* seedSpinBox = nullptr;
+    QCheckBox* autoIncrementCheckbox = nullptr;
+    QDockWidget* dockWidget = nullptr;
+    QAction* probeDepthAction = nullptr;
+    QAction* fastRotateAction = nullptr;
+    QAction* showCoordinateSystemAction = nullptr;
+    QAction* fullScreenAction = nullptr;
+    QAction* insertCameraSettingsAction = nullptr;
+    QAction* screenshotAction = nullptr;
+    QAction* projectHomeAction = nullptr;
+    QAction* referenceAction = nullptr;
+    QAction* galleryAction = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* renderMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QToolBar* fileToolBar = nullptr;
+    QToolBar* renderToolBar = nullptr;
+    QToolBar* editToolBar = nullptr;
+    QToolBar* randomToolBar = nullptr;
+    QAction* newAction = nullptr;
+    QAction* raytraceFinalAction = nullptr;
+    QAction* raytraceProgressiveAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* closeAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* renderAction = nullptr;
+    QAction* exportAction = nullptr;
+    QAction* resetViewAction = nullptr;
+    VelmoraCore::GLEngine::EngineWidget* engine = nullptr;
+    QTabBar* tabBar = nullptr;
+    VelmoraCore::Misc::VersionInfo version;
+    // Has no parent widget; the window owns it.
+    std::unique_ptr<QMenu> openGLContextMenu;
+    bool fullScreenEnabled = false;
+    QStackedWidget* stackedTextEdits = nullptr;
+    QVector<TabInfo> tabInfo;
+    // Where the last failed build marked its line, -1 for none; `errorTab`
+    // is the editor that was built, which need not be current any more.
+    int oldDirtyPosition = -1;
+    TextEdit* errorTab = nullptr;
+    QVBoxLayout* centralLayout = nullptr;
+    VariableEditor* variableEditor = nullptr;
+    QDockWidget* editorDockWidget = nullptr;
+    QVector<QAction*> recentFileActions;
+    QAction* recentFileSeparator = nullptr;
+    VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
+    // The Log dock's logger; unregisters itself when the window goes.
+    std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
+    // A build processes events in its progress dialog; a second F5 then
+    // must not start another build inside the first.
+    bool building = false;
+};
+
+} // namespace GUI
+} // namespace Ramifex

@@ -1,0 +1,545 @@
+#include "Ramifex/Model/Builder.h"
+
+#include "Ramifex/Model/ColorPool.h"
+#include "Ramifex/Model/CustomRule.h"
+#include "Ramifex/Model/PrimitiveClass.h"
+#include "Ramifex/Model/RandomSources.h"
+#include "Ramifex/Model/Rendering/Renderer.h"
+#include "Ramifex/Model/Rule.h"
+#include "Ramifex/Model/RuleSet.h"
+#include "VelmoraCore/Exceptions/Exception.h"
+#include "VelmoraCore/Logging/Logging.h"
+#include "VelmoraCore/Math/RandomNumberGenerator.h"
+#include "VelmoraCore/Misc/ArgumentReader.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QHash>
+#include <QProgressDialog>
+#include <QStringList>
+
+#include <algorithm>
+
+using VelmoraCore::Exceptions::Exception;
+using VelmoraCore::Logging::INFO;
+using VelmoraCore::Logging::WARNING;
+using VelmoraCore::Math::Matrix4f;
+using VelmoraCore::Math::Vector3f;
+using VelmoraCore::Misc::ArgumentReader;
+
+namespace Ramifex {
+namespace Model {
+
+namespace {
+
+// The dialog gets its events at least this often, so that Cancel answers
+// even while the shown percentage stands still.
+const qint64 eventIntervalMs = 100;
+// Reading the clock after every applied call would cost more than a small
+// call itself; it is read after this much work (applied calls plus the
+// children they made), which still takes well under the interval.
+const int workBetweenClockReads = 16;
+
+QString progressLabel(int generation, int objects, int pending)
+{
+    return QString("Building objects...\r\n\r\nGeneration: %1\r\nObjects: %2\r\nPending rules: %3")
+        .arg(generation)
+        .arg(objects)
+        .arg(pending);
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// The statement's value read by `read`, or the failure message with the value.
+template <typename Read>
+auto readOrThrow(const QString& value, const char* message, Read read)
+{
+    bool ok = false;
+    const auto result = read(value, ok);
+    if (!ok)
+        throw Exception(QString(message).arg(value));
+    return result;
+}
+
+int toInt(const QString& value, const char* message)
+{
+    return readOrThrow(value, message, [](const QString& text, bool& ok) { return text.toInt(&ok, 10); });
+}
+
+float toFloat(const QString& value, const char* message)
+{
+    return readOrThrow(value, message, [](const QString& text, bool& ok) { return text.toFloat(&ok); });
+}
+
+double toDouble(const QString& value, const char* message)
+{
+    return readOrThrow(value, message, [](const QString& text, bool& ok) { return text.toDouble(&ok); });
+}
+
+// The numbers of a bracketed value written with single spaces between them.
+QStringList bracketedParts(QString text)
+{
+    return text.remove(QLatin1Char('[')).remove(QLatin1Char(']')).split(QLatin1Char(' '));
+}
+
+bool toFloats(const QStringList& parts, float* out)
+{
+    for (int i = 0; i < parts.size(); i++) {
+        bool ok = false;
+        out[i] = parts[i].toFloat(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void useCLibraryGenerators(bool cLibrary)
+{
+    for (VelmoraCore::Math::RandomNumberGenerator* stream : {RandomSources::geometry, RandomSources::color}) {
+        if (cLibrary)
+            stream->useCLibraryGenerator();
+        else
+            stream->useMersenneTwister();
+    }
+}
+
+} // namespace
+
+// The progress dialog of one build and the clock that decides when it gets
+// its events.
+struct Builder::Progress {
+    QProgressDialog dialog;
+    int lastPercent = 0;
+    QElapsedTimer sinceEvents;
+    int workLeft = workBetweenClockReads;
+
+    explicit Progress(bool verbose)
+        : dialog("Building objects...", "Cancel", 0, 100, nullptr)
+    {
+        dialog.setWindowModality(Qt::WindowModal);
+        dialog.setMinimumDuration(verbose ? 0 : 4000);
+        if (verbose)
+            dialog.show();
+        dialog.setValue(0);
+        sinceEvents.start();
+    }
+
+    // Shows a new percentage; a modal dialog processes its events then.
+    void show(int percent, int generation, int objects, int pending)
+    {
+        if (percent == lastPercent)
+            return;
+        lastPercent = percent;
+        dialog.setLabelText(progressLabel(generation, objects, pending));
+        dialog.setValue(percent);
+    }
+
+    // Called after every applied call with the number of children it made;
+    // true once the user pressed Cancel.
+    bool cancelledMeanwhile(int children)
+    {
+        workLeft -= children + 1;
+        if (workLeft > 0)
+            return false;
+        workLeft = workBetweenClockReads;
+        if (sinceEvents.elapsed() < eventIntervalMs)
+            return false;
+        // Until the modal dialog shows, no input may reach other windows: a
+        // second command must not start inside this build.
+        QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
+        sinceEvents.start();
+        return dialog.wasCanceled();
+    }
+};
+
+Builder::Builder(Rendering::Renderer* renderTarget, RuleSet* ruleSet, bool verbose)
+    : renderTarget(renderTarget), ruleSet(ruleSet), verbose(verbose), colorPool(new ColorPool("RandomHue"))
+{
+}
+
+Builder::~Builder() = default;
+
+void Builder::build()
+{
+    objects = 0;
+    generation = 0;
+    maxTerminated = 0;
+    minTerminated = 0;
+    if (verbose)
+        INFO("Starting builder...");
+
+    // Whatever ends the build, the old generator does not outlive it.
+    struct GeneratorRestorer {
+        bool& usesCLibrary;
+        ~GeneratorRestorer()
+        {
+            if (usesCLibrary)
+                useCLibraryGenerators(false);
+            usesCLibrary = false;
+        }
+    } restorer{usesCLibraryGenerator};
+
+    stack.clear();
+    stack.append(RuleState{ruleSet->getTopLevelRule(), State()});
+
+    Progress progress(verbose);
+    if (ruleSet->getRecurseDepth())
+        expandDepthFirst(progress);
+    else
+        expandBreadthFirst(progress);
+    progress.dialog.setValue(100);
+    progress.dialog.hide();
+
+    if (progress.dialog.wasCanceled())
+        userCancelled = true;
+    if (verbose)
+        logReport();
+}
+
+void Builder::logReport() const
+{
+    if (userCancelled)
+        INFO("User terminated.");
+    if (objects >= maxObjects) {
+        INFO(QString("Terminated because maximum number of objects reached (%1).").arg(maxObjects));
+        INFO("Use 'Set MaxObjects' command to increase this number.");
+    }
+    if (stack.size() >= maxObjects) {
+        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(maxObjects));
+        INFO("Use 'Set MaxObjects' command to run for longer time.");
+    }
+    if (generation == maxGenerations) {
+        INFO(QString("Terminated because maximum number of generations reached (%1).").arg(maxGenerations));
+        INFO("Use 'Set Maxdepth' command to increase this number.");
+    }
+    if (maxTerminated != 0)
+        INFO(QString("Terminated %1 branches, because the dimension was greater than max size (%2)")
+                 .arg(maxTerminated)
+                 .arg(numberText(maxDim)));
+    if (minTerminated != 0)
+        INFO(QString("Terminated %1 branches, because the dimension was less than min size (%2)")
+                 .arg(minTerminated)
+                 .arg(numberText(minDim)));
+}
+
+void Builder::expandBreadthFirst(Progress& progress)
+{
+    if (syncRandom)
+        RandomSources::geometry->getInt();
+    while (!stack.isEmpty() && generation < maxGenerations && objects < maxObjects && stack.size() < maxObjects) {
+        const int generationSeed = RandomSources::geometry->getInt();
+        double fraction = 0;
+        if (maxObjects >= 1)
+            fraction = std::max(fraction, double(objects) / maxObjects);
+        if (maxGenerations >= 1)
+            fraction = std::max(fraction, double(generation) / maxGenerations);
+        progress.show(int(fraction * 100), generation, objects, stack.size());
+        if (progress.dialog.wasCanceled()) {
+            userCancelled = true;
+            return;
+        }
+
+        generation++;
+        nextStack.clear();
+        // Room for a doubling at once: growing a vector of a million states
+        // step by step moves them all again and again. Pages that stay
+        // unused are never touched, so the room costs no memory.
+        nextStack.reserve(stack.size() * 2);
+        for (RuleState& entry : stack) {
+            const int childrenBefore = nextStack.size();
+            takePending(entry);
+            if (syncRandom)
+                RandomSources::setSeed(generationSeed);
+            applyTakenState();
+            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore)) {
+                userCancelled = true;
+                return;
+            }
+        }
+        stack.swap(nextStack);
+    }
+}
+
+void Builder::expandDepthFirst(Progress& progress)
+{
+    if (maxGenerations > 0)
+        ruleSet->setRulesMaxDepth(maxGenerations);
+
+    // The pending calls, the next one to apply last: children are pushed in
+    // reverse, so the first child is applied next.
+    std::vector<RuleState> pending;
+    pending.push_back(stack.first());
+    while (!pending.empty() && objects < maxObjects) {
+        progress.show(int(100.0 * objects / maxObjects), generation, objects, int(pending.size()));
+        if (progress.dialog.wasCanceled()) {
+            userCancelled = true;
+            return;
+        }
+
+        generation++;
+        nextStack.clear();
+        RuleState entry = std::move(pending.back());
+        pending.pop_back();
+        takePending(entry);
+        if (applyTakenState()) {
+            for (int i = nextStack.size() - 1; i >= 0; i--)
+                pending.push_back(std::move(nextStack[i]));
+        }
+        if (progress.cancelledMeanwhile(nextStack.size())) {
+            userCancelled = true;
+            return;
+        }
+    }
+}
+
+void Builder::takePending(RuleState& entry)
+{
+    currentState = &entry.state;
+    if (entry.state.seed != 0) {
+        RandomSources::setSeed(entry.state.seed);
+        entry.state.seed = RandomSources::geometry->getInt();
+    }
+    state = std::move(entry.state);
+    currentRule = entry.rule;
+}
+
+bool Builder::applyTakenState()
+{
+    if ((maxDim != 0 || minDim != 0) && isOutsideSizeLimits())
+        return false;
+    currentRule->apply(this);
+    return true;
+}
+
+bool Builder::isOutsideSizeLimits()
+{
+    const Matrix4f& frame = state.matrix;
+    const float dimension = (frame * Vector3f(1, 1, 1) - frame * Vector3f(0, 0, 0)).length();
+    if (maxDim != 0 && dimension > maxDim) {
+        maxTerminated++;
+        return true;
+    }
+    if (minDim != 0 && dimension < minDim) {
+        minTerminated++;
+        return true;
+    }
+    return false;
+}
+
+void Builder::setCommand(QString name, QString value)
+{
+    if (name.toLower().startsWith("raytracer::")) {
+        setRaytracerCommand(name, value);
+        return;
+    }
+    static const QHash<QString, Command> commands = {
+        {"maxdepth", &Builder::setMaxDepthCommand},
+        {"colorpool", &Builder::setColorPoolCommand},
+        {"recursion", &Builder::ignoreCommand},
+        {"rng", &Builder::setRngCommand},
+        {"syncrandom", &Builder::setSyncRandomCommand},
+        {"maxsize", &Builder::setMaxSizeCommand},
+        {"minsize", &Builder::setMinSizeCommand},
+        {"maxobjects", &Builder::setMaxObjectsCommand},
+        {"seed", &Builder::setSeedCommand},
+        {"background", &Builder::setBackgroundCommand},
+        {"scale", &Builder::setScaleCommand},
+        {"translation", &Builder::setTranslationCommand},
+        {"pivot", &Builder::setPivotCommand},
+        {"rotation", &Builder::setRotationCommand},
+        {"perspective-angle", &Builder::setPerspectiveAngleCommand},
+        {"opengl", &Builder::openGLCommand},
+        {"template", &Builder::templateCommand},
+    };
+    const Command command = commands.value(name, nullptr);
+    if (!command)
+        throw Exception(QString("Unknown command: %1").arg(name));
+    (this->*command)(value);
+}
+
+void Builder::setRaytracerCommand(const QString& name, QString value)
+{
+    const QString key = name.toLower().remove("raytracer::");
+    value.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    if (!key.contains("::")) {
+        setClassProperty(ruleSet->getDefaultClass(), key, key, value);
+        return;
+    }
+    const QStringList parts = key.split("::");
+    const QString& className = parts[0];
+    if (!ruleSet->existsPrimitiveClass(className)) {
+        WARNING("Trying to set property for unused class: " + className);
+        return;
+    }
+    setClassProperty(ruleSet->getPrimitiveClass(className), parts[1], key, value);
+}
+
+void Builder::setClassProperty(PrimitiveClass* primitiveClass, const QString& property, const QString& key,
+                               const QString& value)
+{
+    if (property == "reflection") {
+        ArgumentReader(value, QLatin1Char(',')).readDouble(primitiveClass->reflection);
+    } else if (property == "phong") {
+        ArgumentReader(value, QLatin1Char(','))
+            .readDouble(primitiveClass->ambient)
+            .readDouble(primitiveClass->diffuse)
+            .readDouble(primitiveClass->specular);
+        const QString values = QString("ambient: %1, diffuse: %2, specular: %3")
+                                   .arg(numberText(primitiveClass->ambient))
+                                   .arg(numberText(primitiveClass->diffuse))
+                                   .arg(numberText(primitiveClass->specular));
+        if (primitiveClass->name.isEmpty())
+            INFO("Default lightning set to: " + values);
+        else
+            INFO("Lightning for " + primitiveClass->name + " set to: " + values);
+    } else {
+        raytracerCommands.append(qMakePair(key, value));
+    }
+}
+
+void Builder::setMaxDepthCommand(const QString& value)
+{
+    maxGenerations = toInt(value, "Command 'maxdepth' expected integer parameter. Found: %1");
+    if (ruleSet->getRecurseDepth() && maxGenerations > 0)
+        ruleSet->setRulesMaxDepth(maxGenerations);
+}
+
+void Builder::setColorPoolCommand(const QString& value)
+{
+    // The new pool is complete before the old one goes, so a rejected
+    // description leaves the builder with a working pool.
+    colorPool.reset(new ColorPool(value));
+}
+
+void Builder::ignoreCommand(const QString&)
+{
+}
+
+void Builder::setRngCommand(const QString& value)
+{
+    const QString choice = value.toLower();
+    if (choice == "old") {
+        useCLibraryGenerators(true);
+        usesCLibraryGenerator = true;
+        WARNING("Using the old random number generators is an obsolete option.");
+    } else if (choice == "new") {
+        useCLibraryGenerators(false);
+        usesCLibraryGenerator = false;
+    } else {
+        throw Exception("Command 'set rng' expects either 'old' or 'new' as argument.");
+    }
+}
+
+void Builder::setSyncRandomCommand(const QString& value)
+{
+    const QString choice = value.toLower();
+    if (choice != "true" && choice != "false")
+        throw Exception(QString("Command 'syncrandom' expected either 'true' or 'false'. Found: %1").arg(value));
+    syncRandom = choice == "true";
+}
+
+void Builder::setMaxSizeCommand(const QString& value)
+{
+    maxDim = toFloat(value, "Command 'maxsize' expected floating-point parameter. Found: %1");
+}
+
+void Builder::setMinSizeCommand(const QString& value)
+{
+    minDim = toFloat(value, "Command 'minsize' expected floating-point parameter. Found: %1");
+}
+
+void Builder::setMaxObjectsCommand(const QString& value)
+{
+    maxObjects = toInt(value, "Command 'maxobjects' expected integer parameter. Found: %1");
+}
+
+void Builder::setSeedCommand(const QString& value)
+{
+    if (value.toLower() == "initial") {
+        if (initialSeed == 0)
+            initialSeed = RandomSources::geometry->getInt();
+        currentState->seed = initialSeed;
+        state.seed = initialSeed;
+        return;
+    }
+    newSeed = toInt(value, "Command 'seed' expected integer parameter or 'initial'. Found: %1");
+    RandomSources::setSeed(newSeed);
+    seedChanged = true;
+}
+
+void Builder::setBackgroundCommand(const QString& value)
+{
+    QColor color;
+    color.setNamedColor(value);
+    if (!color.isValid())
+        throw Exception(QString("Command 'background' expected a valid color identifier: Found: %1").arg(value));
+    renderTarget->setBackgroundColor(Vector3f(color.red() / 255.0f, color.green() / 255.0f, color.blue() / 255.0f));
+}
+
+void Builder::setScaleCommand(const QString& value)
+{
+    renderTarget->setScale(toDouble(value, "Command 'scale' expected floating point parameter. Found: %1"));
+}
+
+void Builder::setTranslationCommand(const QString& value)
+{
+    renderTarget->setTranslation(
+        readOrThrow(value, "Command 'translation' expected vector (such as [1 3 -10.1]). Found: %1", parseVector3f));
+}
+
+void Builder::setPivotCommand(const QString& value)
+{
+    renderTarget->setPivot(
+        readOrThrow(value, "Command 'pivot' expected vector (such as [1 3 -10.1]). Found: %1", parseVector3f));
+}
+
+void Builder::setRotationCommand(const QString& value)
+{
+    renderTarget->setRotation(readOrThrow(
+        value, "Command 'rotation' expected matrix (such as [1 0 0 0 1 0 0 0 1]). Found: %1", parseMatrix4f));
+}
+
+void Builder::setPerspectiveAngleCommand(const QString& value)
+{
+    renderTarget->setPerspectiveAngle(
+        toDouble(value, "Command 'perspective-angle' expected floating point parameter. Found: %1"));
+}
+
+void Builder::openGLCommand(const QString&)
+{
+    INFO("Render commands for 'opengl' not impl'ed yet!");
+}
+
+void Builder::templateCommand(const QString& value)
+{
+    renderTarget->callCommand("template", value);
+}
+
+Vector3f parseVector3f(QString text, bool& ok)
+{
+    const QStringList parts = bracketedParts(text);
+    float v[3];
+    ok = parts.size() == 3 && toFloats(parts, v);
+    return ok ? Vector3f(v[0], v[1], v[2]) : Vector3f();
+}
+
+Matrix4f parseMatrix4f(QString text, bool& ok)
+{
+    const QStringList parts = bracketedParts(text);
+    float values[9];
+    ok = parts.size() == 9 && toFloats(parts, values);
+    Matrix4f m;
+    if (ok) {
+        for (int r = 0; r < 3; r++)
+            for (int c = 0; c < 3; c++)
+                m[r + 4 * c] = values[3 * r + c];
+    }
+    return m;
+}
+
+} // namespace Model
+} // namespace Ramifex

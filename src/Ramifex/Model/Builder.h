@@ -1,0 +1,129 @@
+#pragma once
+
+#include "Ramifex/Model/RaytracerCommandList.h"
+#include "Ramifex/Model/RuleState.h"
+#include "Ramifex/Model/State.h"
+#include "VelmoraCore/Math/Matrix4f.h"
+#include "VelmoraCore/Math/Vector3f.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class QProgressDialog;
+
+namespace Ramifex {
+namespace Model {
+
+class ColorPool;
+class PrimitiveClass;
+class Rule;
+class RuleSet;
+namespace Rendering {
+class Renderer;
+}
+
+// Expands a resolved rule set from its top-level rule into primitive, colour
+// and camera calls on a renderer, within the limits that the script's "set"
+// statements choose. Lives on its caller's stack for one build.
+class Builder {
+public:
+    Builder(Rendering::Renderer* renderTarget, RuleSet* ruleSet, bool verbose);
+    ~Builder();
+
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
+    // Runs the whole expansion. Limits and Cancel end it normally; exceptions
+    // of "set" statements and colour pools pass through to the caller.
+    void build();
+
+    // Executes one "set" statement; throws VelmoraCore::Exceptions::Exception.
+    void setCommand(QString name, QString value);
+
+    // What the rules use while a pending call is applied.
+    State& getState() { return state; }
+    QVector<RuleState>& getNextStack() { return nextStack; }
+    ColorPool* getColorPool() const { return colorPool.get(); }
+    Rendering::Renderer* getRenderer() const { return renderTarget; }
+    void increaseObjectCount() { objects++; }
+
+    // Results, read by the caller after build().
+    bool wasCancelled() const { return userCancelled; }
+    int getObjectCount() const { return objects; }
+    bool hasSeedChanged() const { return seedChanged; }
+    int getNewSeed() const { return newSeed; }
+    const RaytracerCommandList& getRaytracerCommands() const { return raytracerCommands; }
+
+private:
+    struct Progress;
+
+    using Command = void (Builder::*)(const QString& value);
+
+    void expandBreadthFirst(Progress& progress);
+    void expandDepthFirst(Progress& progress);
+    void takePending(RuleState& entry);
+    bool applyTakenState();
+    bool isOutsideSizeLimits();
+    void logReport() const;
+
+    void setRaytracerCommand(const QString& name, QString value);
+    void setClassProperty(PrimitiveClass* primitiveClass, const QString& property, const QString& key,
+                          const QString& value);
+    void setMaxDepthCommand(const QString& value);
+    void setColorPoolCommand(const QString& value);
+    void ignoreCommand(const QString& value);
+    void setRngCommand(const QString& value);
+    void setSyncRandomCommand(const QString& value);
+    void setMaxSizeCommand(const QString& value);
+    void setMinSizeCommand(const QString& value);
+    void setMaxObjectsCommand(const QString& value);
+    void setSeedCommand(const QString& value);
+    void setBackgroundCommand(const QString& value);
+    void setScaleCommand(const QString& value);
+    void setTranslationCommand(const QString& value);
+    void setPivotCommand(const QString& value);
+    void setRotationCommand(const QString& value);
+    void setPerspectiveAngleCommand(const QString& value);
+    void openGLCommand(const QString& value);
+    void templateCommand(const QString& value);
+
+    State state;
+    bool userCancelled = false;
+    QVector<RuleState> stack;
+    QVector<RuleState> nextStack;
+    Rendering::Renderer* renderTarget;
+    RuleSet* ruleSet;
+    bool verbose;
+    int maxGenerations = 1000;
+    int maxObjects = 100000;
+    int objects = 0;
+    int newSeed = 0;
+    bool seedChanged = false;
+    float minDim = 0;
+    float maxDim = 0;
+    bool syncRandom = false;
+    int initialSeed = 0;
+    State* currentState = &state;
+    Rule* currentRule = nullptr;
+    std::unique_ptr<ColorPool> colorPool;
+    RaytracerCommandList raytracerCommands;
+
+    // Set by "set rng old"; the streams go back to the twister when the build
+    // ends, so the old generator never outlives the build that asked for it.
+    bool usesCLibraryGenerator = false;
+    // Counters of one build, read by the end report.
+    int generation = 0;
+    int maxTerminated = 0;
+    int minTerminated = 0;
+};
+
+// Readers of the vector and matrix values of "set" statements.
+VelmoraCore::Math::Vector3f parseVector3f(QString text, bool& ok);
+VelmoraCore::Math::Matrix4f parseMatrix4f(QString text, bool& ok);
+
+} // namespace Model
+} // namespace Ramifex

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class QDomDocument;
+class QFile;
+
+namespace Ramifex {
+namespace Model {
+namespace Rendering {
+
+// A parsed render template: the text to write for the start, each kind of
+// primitive and the end of a template render, with the template's
+// description, name, output filter and run-after command. A plain value,
+// copied by every user.
+class Template {
+public:
+    Template() = default;
+
+    // Both readers expect a freshly constructed template; on failure they
+    // throw VelmoraCore::Exceptions::Exception and leave it untouched.
+    void read(QFile& file);
+    void read(QString xml);
+    // Fills the fields from a parsed document; warns, never throws.
+    void parse(QDomDocument document);
+
+    QMap<QString, QString> getPrimitives() const { return primitives; }
+    QString getDescription() const { return description; }
+    QString getName() const { return name; }
+    QString getDefaultExtension() const { return defaultExtension; }
+    QString getFullText() const { return fullText; }
+    QString getRunAfter() const { return runAfter; }
+
+private:
+    // Key: the primitive's name, or name + "::" + type.
+    QMap<QString, QString> primitives;
+    QString description;
+    QString name;
+    QString defaultExtension;
+    QString fullText;
+    QString runAfter;
+};
+
+} // namespace Rendering
+} // namespace Model
+} // namespace Ramifex

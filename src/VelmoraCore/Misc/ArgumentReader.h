@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace VelmoraCore {
+namespace Misc {
+
+// Reads the values of a separator-delimited text one after the other. A bad
+// or missing value is reported as a warning, never thrown, so a statement
+// with a typo still runs with what could be read. Reads chain:
+// `reader.readDouble(a).readDouble(b)`.
+class ArgumentReader {
+public:
+    ArgumentReader(QString text, QChar separator);
+
+    ArgumentReader& readInt(int& out);
+    ArgumentReader& readBool(bool& out);
+    ArgumentReader& readDouble(double& out);
+    ArgumentReader& readFloat(float& out);
+
+private:
+    // Takes the next token off `rest`, counting it and warning when it is empty.
+    QString nextToken();
+    void warnNotA(const QString& kind, const QString& token) const;
+    // Converts the next token; a failed conversion warns and yields 0.
+    template <typename T, typename Convert>
+    ArgumentReader& readNumber(T& out, Convert convert, const char* kind);
+
+    QChar separator;
+    QString fullText;
+    QString rest;
+    int count = 0;
+};
+
+} // namespace Misc
+} // namespace VelmoraCore

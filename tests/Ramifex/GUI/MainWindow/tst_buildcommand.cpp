@@ -1,0 +1,293 @@
+#include "WindowFixture.h"
+
+#include "VelmoraCore/GLEngine/EngineWidget.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QtTest>
+
+using Ramifex::GUI::MainWindow;
+using Ramifex::GUI::TextEdit;
+using RamifexTest::WindowFixture;
+
+namespace {
+
+QCheckBox* autoIncrement(MainWindow* window)
+{
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        if (box->text() == "Auto Increment")
+            return box;
+    return nullptr;
+}
+
+// Opens a new tab holding `script`, the seed box at `seed` and Auto
+// Increment as given, and builds it with F5.
+void build(WindowFixture& fixture, const QString& script, int seed = 1, bool increment = false)
+{
+    fixture.window->newFile();
+    fixture.editor()->setPlainText(script);
+    fixture.window->setSeed(seed);
+    autoIncrement(fixture.window)->setChecked(increment);
+    fixture.log.clear();
+    QTest::keyClick(fixture.window, Qt::Key_F5);
+}
+
+// The lines of the editor painted with the error background.
+QList<int> markedLines(TextEdit* editor)
+{
+    QList<int> lines;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+            if (range.format.background().color() == QColor(255, 255, 0)) {
+                lines << block.blockNumber();
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+int objectCount(MainWindow* window)
+{
+    return window->getEngine()->getObjects().size();
+}
+
+} // namespace
+
+class TestBuildCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void seed_data();
+    void seed();
+    void scriptSeedStopsAutoIncrement_data();
+    void scriptSeedStopsAutoIncrement();
+    void parseErrorMarksItsLine_data();
+    void parseErrorMarksItsLine();
+    void nextGoodBuildClearsTheMarkInTheBuiltTab();
+    void otherFailuresWarnAndEmptyTheViewer();
+    void raytracerCommandsOfTheLastGoodBuild();
+    void variablesDockFollowsSliders();
+    void javaScriptTabIsNotBuilt();
+    void buildIsNotReentered();
+    void lockKeepsOneWidgetUsable();
+};
+
+void TestBuildCommand::seed_data()
+{
+    QTest::addColumn<bool>("increment");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("auto increment") << true << 7 << 8;
+    QTest::newRow("wraps after 32767") << true << 32767 << 1;
+    QTest::newRow("wraps after 32768") << true << 32768 << 1;
+    QTest::newRow("fixed seed") << false << 7 << 7;
+}
+
+void TestBuildCommand::seed()
+{
+    QFETCH(bool, increment);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    WindowFixture fixture;
+    build(fixture, "box", before, increment);
+    QStringList expected;
+    if (increment)
+        expected << QString("Auto-incremented random seed: %1").arg(after);
+    expected << QString("Random seed: %1").arg(after) << "Started Vexelmont engine...";
+    QCOMPARE(fixture.log.infos().mid(0, expected.size()), expected);
+    QCOMPARE(fixture.window->getSeed(), after);
+    QCOMPARE(autoIncrement(fixture.window)->isChecked(), increment);
+    QVERIFY(fixture.log.infos().contains("Setting 0 raytracer commands."));
+    QCOMPARE(objectCount(fixture.window), 1);
+    QVERIFY(fixture.window->isEnabled());
+    QVERIFY(!fixture.window->getEngine()->disableRedraw);
+}
+
+void TestBuildCommand::scriptSeedStopsAutoIncrement_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("scriptSeed");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("another seed") << 4 << 42 << 42;
+    QTest::newRow("the seed the box reaches") << 4 << 5 << 5;
+    QTest::newRow("clamped by the box") << 4 << 40000 << 32768;
+}
+
+void TestBuildCommand::scriptSeedStopsAutoIncrement()
+{
+    QFETCH(int, before);
+    QFETCH(int, scriptSeed);
+    QFETCH(int, shown);
+    WindowFixture fixture;
+    build(fixture, QString("set seed %1\nbox").arg(scriptSeed), before, true);
+    QCOMPARE(fixture.window->getSeed(), shown);
+    QVERIFY(!autoIncrement(fixture.window)->isChecked());
+    QVERIFY(fixture.log.infos().contains(QString("Builder changed seed to: %1").arg(scriptSeed)));
+}
+
+void TestBuildCommand::parseErrorMarksItsLine_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::newRow("first character") << "}\nbox" << 0 << QList<int>{0};
+    QTest::newRow("middle line") << "box\n\nrule r {\n  box\n}\n}\nsphere" << 22 << QList<int>{5};
+    // The position counts the text as the defines and the random term left
+    // it, which is shorter than the script; the line is still the right one.
+    QTest::newRow("after defines that shorten lines")
+        << "#define LONGNAME 1\n#define OTHERNAME 2\nrule r { { x LONGNAME y OTHERNAME z random[1,2] } box }\nr\n}\n"
+        << 78 << QList<int>{4};
+    QTest::newRow("carriage returns") << "box\r\nbox\r\n}\r\n" << 8 << QList<int>{2};
+    QTest::newRow("end of the text") << "rule r { box" << -1 << QList<int>{};
+}
+
+void TestBuildCommand::parseErrorMarksItsLine()
+{
+    QFETCH(QString, script);
+    QFETCH(int, position);
+    QFETCH(QList<int>, marked);
+    WindowFixture fixture;
+    build(fixture, "box");
+    QCOMPARE(objectCount(fixture.window), 1);
+    const auto commands = fixture.window->getEngine()->getRaytracerCommands();
+
+    build(fixture, script);
+    const QStringList warnings = fixture.log.warnings();
+    QCOMPARE(warnings.size(), 1);
+    const QStringList infos = fixture.log.infos();
+    QCOMPARE(infos.last(), QString("Found at character %1.").arg(position));
+    QCOMPARE(markedLines(fixture.editor()), marked);
+    QCOMPARE(objectCount(fixture.window), 0);
+    QCOMPARE(fixture.window->getEngine()->getRaytracerCommands(), commands);
+    QVERIFY(fixture.window->isEnabled());
+    QVERIFY(!fixture.window->getEngine()->disableRedraw);
+    QVERIFY(!fixture.window->getTabInfo().last().filename.isEmpty());
+    QCOMPARE(fixture.window->getTabInfo().last().unsaved, true);
+}
+
+void TestBuildCommand::nextGoodBuildClearsTheMarkInTheBuiltTab()
+{
+    WindowFixture fixture;
+    build(fixture, "}\nbox");
+    TextEdit* failed = fixture.editor();
+    QCOMPARE(markedLines(failed), QList<int>{0});
+
+    // Another tab builds well: the mark goes from the tab that failed.
+    build(fixture, "box");
+    QVERIFY(fixture.editor() != failed);
+    QCOMPARE(markedLines(failed), QList<int>{});
+    QCOMPARE(objectCount(fixture.window), 1);
+
+    // A mark in the tab itself, then removed by its own good build.
+    build(fixture, "box\nrule r {");
+    failed = fixture.editor();
+    QCOMPARE(markedLines(failed), QList<int>{});
+    build(fixture, "box\n}");
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{1});
+    fixture.editor()->setPlainText("box\nsphere");
+    fixture.window->render();
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{});
+}
+
+void TestBuildCommand::otherFailuresWarnAndEmptyTheViewer()
+{
+    WindowFixture fixture;
+    build(fixture, "box");
+    QCOMPARE(objectCount(fixture.window), 1);
+    build(fixture, "rule r { undefinedrule }\nr");
+    QCOMPARE(fixture.log.warnings().size(), 1);
+    QVERIFY(fixture.log.infos().filter("Found at character").isEmpty());
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{});
+    QCOMPARE(objectCount(fixture.window), 0);
+    QVERIFY(fixture.window->isEnabled());
+}
+
+void TestBuildCommand::raytracerCommandsOfTheLastGoodBuild()
+{
+    WindowFixture fixture;
+    build(fixture, "set raytracer::samples 4\nset raytracer::shadows [true]\nbox");
+    QVERIFY(fixture.log.infos().contains("Setting 2 raytracer commands."));
+    const Ramifex::Model::RaytracerCommandList expected{{"samples", "4"}, {"shadows", "true"}};
+    QCOMPARE(fixture.window->getEngine()->getRaytracerCommands(), expected);
+
+    build(fixture, "set raytracer::samples 8\n}");
+    QCOMPARE(fixture.window->getEngine()->getRaytracerCommands(), expected);
+
+    build(fixture, "box");
+    QVERIFY(fixture.log.infos().contains("Setting 0 raytracer commands."));
+    QVERIFY(fixture.window->getEngine()->getRaytracerCommands().isEmpty());
+}
+
+void TestBuildCommand::variablesDockFollowsSliders()
+{
+    WindowFixture fixture;
+    auto* dock = fixture.window->findChild<QDockWidget*>("editorDockWidget");
+    QVERIFY(!dock->isVisible());
+    build(fixture, "#define size 0.5 (float:0-1)\nrule r { { s size } box }\nr");
+    QVERIFY2(fixture.log.warnings().isEmpty(), qPrintable(fixture.log.warnings().join("|")));
+    QVERIFY(dock->isVisible());
+    build(fixture, "box");
+    QVERIFY(!dock->isVisible());
+}
+
+void TestBuildCommand::javaScriptTabIsNotBuilt()
+{
+    WindowFixture fixture;
+    build(fixture, "box");
+    build(fixture, "#JavaScript\nDebug.Info('hello');", 7, true);
+    QCOMPARE(fixture.log.warnings().size(), 1);
+    QVERIFY(fixture.log.infos().isEmpty());
+    QCOMPARE(fixture.window->getSeed(), 7);
+    QCOMPARE(objectCount(fixture.window), 1);
+}
+
+void TestBuildCommand::buildIsNotReentered()
+{
+    WindowFixture fixture;
+    bool calledDuringBuild = false;
+    // The builder's progress dialog processes events once a build runs for
+    // a while: a Build asked for there reaches the command while it runs.
+    QTimer::singleShot(0, fixture.window, [&] {
+        calledDuringBuild = !fixture.window->isEnabled();
+        fixture.window->render();
+    });
+    build(fixture, "set maxobjects 20000\nrule r { { x 1 } r { y 1 } r box }\nr");
+    QVERIFY(fixture.log.warnings().isEmpty());
+    QVERIFY(calledDuringBuild);
+    QCOMPARE(fixture.log.infos().filter("Random seed: ").size(), 1);
+    QCOMPARE(fixture.log.infos().filter("Build done. ").size(), 1);
+    QVERIFY(fixture.window->isEnabled());
+}
+
+void TestBuildCommand::lockKeepsOneWidgetUsable()
+{
+    WindowFixture fixture;
+    QWidget* keep = fixture.window->getEngine();
+    QWidget* alreadyOff = fixture.window->findChild<QSpinBox*>();
+    alreadyOff->setEnabled(false);
+    fixture.window->disableAllExcept(keep);
+    for (QWidget* ancestor = keep; ancestor; ancestor = ancestor->parentWidget())
+        QVERIFY(ancestor->isEnabled());
+    QVERIFY(!fixture.editor()->isEnabled());
+    QVERIFY(!autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(!fixture.window->menuBar()->isEnabled());
+
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.editor()->isEnabled());
+    QVERIFY(autoIncrement(fixture.window)->isEnabled());
+    QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
+
+    // Unlocking again after a tab went away touches only what is left.
+    fixture.window->closeTab();
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.window->getEngine()->isEnabled());
+}
+
+RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)
+
+#include "tst_buildcommand.moc"

@@ -1,0 +1,180 @@
+#include <QtTest>
+
+#include "Ramifex/Model/Builder.h"
+#include "Ramifex/Model/RandomSources.h"
+#include "Ramifex/Model/RuleSet.h"
+#include "Ramifex/Model/Rendering/Template.h"
+#include "Ramifex/Model/Rendering/TemplateRenderer.h"
+#include "Ramifex/Parser/Preprocessor.h"
+#include "Ramifex/Parser/Tokenizer.h"
+#include "Ramifex/Parser/VexelScriptParser.h"
+#include "VelmoraCore/Exceptions/Exception.h"
+#include "support/CapturingLogger.h"
+
+#include <QImage>
+#include <QProcess>
+
+#include <memory>
+
+using Ramifex::Model::Builder;
+using Ramifex::Model::RuleSet;
+using Ramifex::Model::Rendering::Template;
+using Ramifex::Model::Rendering::TemplateRenderer;
+using RamifexTest::CapturingLogger;
+using VelmoraCore::Math::Vector3f;
+
+namespace {
+
+// The camera as the template render operation hands it over: right is
+// derived from the eye, the target and the up vector.
+struct Camera {
+    Vector3f position;
+    Vector3f target;
+    Vector3f up;
+};
+
+// A template render as the program runs it: camera and background first,
+// then begin, the whole pipeline, end. Returns the output text.
+QString renderThroughTemplate(const Template& templ, const QString& script, const Camera& camera, int width,
+                              int height, Vector3f background)
+{
+    TemplateRenderer renderer(templ);
+    const Vector3f right = Vector3f::cross(camera.position - camera.target, camera.up).normalized();
+    renderer.setCamera(camera.position, camera.up.normalized(), right, camera.target, width, height,
+                       double(width) / height, 29.0 * width / height);
+    renderer.setBackgroundColor(background);
+    renderer.begin();
+
+    const int seed = 7;
+    Ramifex::Model::RandomSources::setSeed(seed);
+    Ramifex::Parser::Preprocessor preprocessor;
+    Ramifex::Parser::Tokenizer tokenizer(preprocessor.process(script, seed));
+    Ramifex::Parser::VexelScriptParser parser(&tokenizer);
+    std::unique_ptr<RuleSet> ruleSet(parser.parseRuleset());
+    ruleSet->resolveNames();
+    Builder builder(&renderer, ruleSet.get(), false);
+    builder.build();
+    renderer.end();
+    return renderer.getOutput();
+}
+
+bool differs(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) > tolerance || qAbs(qGreen(a) - qGreen(b)) > tolerance ||
+           qAbs(qBlue(a) - qBlue(b)) > tolerance;
+}
+
+} // namespace
+
+class TestTemplatePipeline : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsScriptIntoTemplateText();
+    void sunflowRendersTheColoredScene();
+};
+
+// Primitives arrive in build order with their colours and classes; the
+// script's camera statements leave the output alone and its background
+// reaches the end text only.
+void TestTemplatePipeline::buildsScriptIntoTemplateText()
+{
+    CapturingLogger capture;
+    Template templ;
+    templ.read(QString("<t>"
+                       "<primitive name='begin'>begin {BR} {BG} {BB} eye {CamPosZ} {width}x{height}&#10;</primitive>"
+                       "<primitive name='box'>{uid} {r} {g} {b} {matrix}&#10;</primitive>"
+                       "<primitive name='sphere' type='shiny'>{uid} {cx} {cy} {cz} {rad} {alpha}&#10;</primitive>"
+                       "<primitive name='dot'>{uid} {x} {y} {z} {r} {g} {b}&#10;</primitive>"
+                       "<primitive name='end'>end {BR} {BG} {BB}&#10;</primitive>"
+                       "</t>"));
+    const QString script = "set translation [1 2 3]\n"
+                           "set background #0080ff\n"
+                           "box\n"
+                           "{ x 2 s 0.5 color #00ff00 a 0.5 } sphere::shiny\n"
+                           "{ y 2 color blue } dot\n"
+                           "{ z -3 } grid\n";
+    const QString output = renderThroughTemplate(templ, script, {Vector3f(0, 0, 10), Vector3f(0, 0, 0),
+                                                                 Vector3f(0, 1, 0)}, 40, 30, Vector3f(0, 0, 0));
+    QCOMPARE(output, QString("begin 0 0 0 eye 10 40x30\n"
+                             "Box0 1 0 0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                             "Sphere1 2.5 0.5 0.5 0.25 0.5\n"
+                             "Dot2 0.5 2.5 0.5 0 0 1\n"
+                             "end 0 0.501961 1\n"));
+    QVERIFY(capture.warnings().contains("Template error: the primitive 'grid' is not defined."));
+}
+
+// The real client: Sunflow's own scene parser reads what the Sunflow
+// template made of a build and renders it.
+void TestTemplatePipeline::sunflowRendersTheColoredScene()
+{
+#if !defined(SUNFLOW_CLASSPATH) || !defined(JAVA_EXECUTABLE)
+    QFAIL("Sunflow's library or a Java compiler was missing at configure time; install the test packages "
+          "(sunflow, default-jdk-headless) and configure again");
+#else
+    CapturingLogger capture;
+    QFile file(RAMIFEX_SOURCE_DIR "/Misc/Sunflow-Colored.rendertemplate");
+    Template templ;
+    templ.read(file);
+    const QString script = "{ color red } box\n"
+                           "{ x 1.5 color blue } sphere\n"
+                           "{ x -1.5 s 1 1 0.2 color #ffff00 } grid\n"
+                           "{ y 1.2 color white } line\n"
+                           "{ y -1 color white } dot\n"
+                           "{ z 1 } triangle[0,0,0;1,0,0;0,1,0]\n";
+    const int width = 160, height = 120;
+    const QString scene = renderThroughTemplate(templ, script, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f),
+                                                                Vector3f(0, 1, 0)},
+                                                width, height, Vector3f(0.2f, 0.3f, 0.4f));
+    QCOMPARE(capture.warnings(), QStringList());
+
+    QTemporaryDir dir;
+    const QString scenePath = dir.filePath("build.sc");
+    const QString imagePath = dir.filePath("build.png");
+    {
+        QFile out(scenePath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(scene.toUtf8());
+    }
+    QProcess sunflow;
+    sunflow.setProcessChannelMode(QProcess::MergedChannels);
+    sunflow.start(JAVA_EXECUTABLE, {"-cp", SUNFLOW_CLASSPATH, "SunflowSceneRenderer", scenePath, imagePath});
+    QVERIFY2(sunflow.waitForFinished(120000), "Sunflow did not finish");
+    const QString log = QString::fromUtf8(sunflow.readAll());
+    QVERIFY2(sunflow.exitStatus() == QProcess::NormalExit && sunflow.exitCode() == 0, qPrintable(log));
+    QVERIFY2(!log.contains(" warn ") && !log.contains(" error "), qPrintable(log));
+
+    QImage image(imagePath);
+    QVERIFY2(!image.isNull(), "no image written");
+    QCOMPARE(image.size(), QSize(width, height));
+
+    // The corner shows the background; the build covers a good part of the
+    // picture in the colours the script gave it.
+    const QRgb background = qRgb(51, 77, 102);
+    QVERIFY(!differs(image.pixel(0, 0), background, 3));
+    int covered = 0, red = 0, blue = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            covered += differs(pixel, background, 8);
+            red += qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+            blue += qBlue(pixel) > 100 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+        }
+    }
+    QVERIFY2(covered > width * height / 20, qPrintable(QString::number(covered)));
+    QVERIFY2(red > 100, qPrintable(QString::number(red)));
+    QVERIFY2(blue > 100, qPrintable(QString::number(blue)));
+#endif
+}
+
+// The desktop bus library keeps one buffer to the end of the process once a
+// widget exists (the builder's progress dialog), which the leak checker of
+// the sanitizer build would otherwise report as ours.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
+QTEST_MAIN(TestTemplatePipeline)
+#include "tst_templatepipeline.moc"
