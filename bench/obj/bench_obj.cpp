@@ -44,6 +44,15 @@ long peakRssKb()
     return usage.ru_maxrss;
 }
 
+// Processor seconds, user and system: on a loaded machine they stay closer
+// to the work done than the clock does.
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 struct Figures {
     double buildSeconds = 0;
     double writeSeconds = 0;
@@ -156,6 +165,7 @@ int runCase(const QString& kind, long long count, int resolution)
     PrimitiveClass plain;
     Figures figures;
     const long startKb = peakRssKb();
+    const double startProcessor = processorSeconds();
     if (kind == "baseline") {
         figures = writeBaseline(path, count);
     } else {
@@ -178,13 +188,14 @@ int runCase(const QString& kind, long long count, int resolution)
         figures.bytes = written.bytes;
         figures.written = written.written;
     }
-    std::printf("%.4f %.4f %lld %ld %ld %d\n", figures.buildSeconds, figures.writeSeconds,
-                static_cast<long long>(figures.bytes), peakRssKb(), startKb, figures.written ? 1 : 0);
+    std::printf("%.4f %.4f %lld %ld %ld %d %.4f\n", figures.buildSeconds, figures.writeSeconds,
+                static_cast<long long>(figures.bytes), peakRssKb(), startKb, figures.written ? 1 : 0,
+                processorSeconds() - startProcessor);
     return figures.written ? 0 : 1;
 }
 
 struct Result {
-    double build = 0, write = 0;
+    double build = 0, write = 0, processor = 0;
     long long bytes = 0;
     long peakKb = 0, startKb = 0;
     bool ok = false;
@@ -200,8 +211,8 @@ Result runOnce(const QString& kind, long long count, int resolution)
     if (!child.waitForFinished(-1))
         return result;
     int ok = 0;
-    std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld %ld %ld %d", &result.build, &result.write,
-                &result.bytes, &result.peakKb, &result.startKb, &ok);
+    std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lld %ld %ld %d %lf", &result.build, &result.write,
+                &result.bytes, &result.peakKb, &result.startKb, &ok, &result.processor);
     result.ok = ok == 1 && child.exitCode() == 0;
     return result;
 }
@@ -221,9 +232,10 @@ Result runChild(const QString& kind, long long count, int resolution = 0)
 
 void report(const char* name, long long count, const Result& r)
 {
-    std::printf("%-26s %9lld  build %7.3f s  write %7.3f s  total %7.3f s  %8.1f MB  %7.1f MB/s  "
-                "peak %7.1f MB = %5.0f B/object (%5.0f above start)%s\n",
-                name, count, r.build, r.write, r.total(), r.bytes / 1e6, r.bytes / 1e6 / r.write, r.peakKb / 1024.0,
+    std::printf("%-22s %8lld  build %6.3f s  write %6.3f s  total %6.3f s (processor %6.3f s)  %6.1f MB  %6.1f MB/s  "
+                "peak %6.1f MB = %5.0f B/object (%5.0f above start)%s\n",
+                name, count, r.build, r.write, r.total(), r.processor, r.bytes / 1e6, r.bytes / 1e6 / r.write,
+                r.peakKb / 1024.0,
                 r.peakKb * 1024.0 / count, (r.peakKb - r.startKb) * 1024.0 / count, r.ok ? "" : "  WRITE FAILED");
 }
 
@@ -231,8 +243,8 @@ void judge(const char* road, const Result& small, const Result& large)
 {
     const double growth = large.total() / small.total();
     const double peakPerBox = large.peakKb * 1024.0 / 1000000;
-    std::printf("%s: 1 000 000 boxes in %.3f s in all (goal under 3 s): %s\n", road, large.total(),
-                large.total() < 3 ? "met" : "NOT met");
+    std::printf("%s: 1 000 000 boxes in %.3f s in all, %.3f processor seconds (goal under 3 s): %s\n", road,
+                large.total(), large.processor, large.total() < 3 ? "met" : "NOT met");
     std::printf("%s: 10x the boxes took %.2fx the time (goal at most 12x): %s\n", road, growth,
                 growth <= 12 ? "met" : "NOT met");
     std::printf("%s: peak memory %.0f bytes per box (goal under 600): %s\n", road, peakPerBox,

@@ -19,6 +19,8 @@ FaceList::Entry FaceList::operator[](int entry) const
 
 void FaceList::append(const FaceCorner* corners, int count)
 {
+    makeRoom(corners_, count);
+    makeRoom(ends_, 1);
     const int start = corners_.size();
     corners_.resize(start + count);
     std::copy(corners, corners + count, corners_.data() + start);

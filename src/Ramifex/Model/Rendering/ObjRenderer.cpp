@@ -1,6 +1,7 @@
 #include "Ramifex/Model/Rendering/ObjRenderer.h"
 
 #include "Ramifex/Model/PrimitiveClass.h"
+#include "Ramifex/Model/Rendering/ListGrowth.h"
 #include "Ramifex/Model/Rendering/ObjTextWriter.h"
 #include "VelmoraCore/Logging/Logging.h"
 #include "VelmoraCore/Math/Matrix4f.h"
@@ -83,6 +84,15 @@ bool isNumber(Vector3f v)
 }
 
 template <int count>
+void appendAll(QVector<Vector3f>& list, const Vector3f (&vectors)[count])
+{
+    makeRoom(list, count);
+    const int start = list.size();
+    list.resize(start + count);
+    std::copy(std::begin(vectors), std::end(vectors), list.begin() + start);
+}
+
+template <int count>
 bool pairwiseDifferent(const Vector3f (&vectors)[count])
 {
     for (int i = 1; i < count; i++)
@@ -95,10 +105,10 @@ bool pairwiseDifferent(const Vector3f (&vectors)[count])
 // A box whose eight corners are numbers, all different, and whose six face
 // normals exist and differ welds to the same pattern every time: its
 // corners in the order of first appearance and one normal per face. Nearly
-// every box of a build is one; it is put into the empty `group` in that
-// welded form at once, and any other is left to the weld. Returns whether
-// the box was put in.
-bool addDistinctBox(ExportGroup& group, const Corners& c)
+// every box of a build is one; it is appended to `group` in that welded
+// form at once, exactly as the weld and the merge would leave it, and any
+// other is left to them. Returns whether the box was appended.
+bool appendDistinctBox(ExportGroup& group, const Corners& c)
 {
     const Vector3f vertices[8] = {c.b, c.b2, c.b12, c.b1, c.b3, c.b13, c.b123, c.b23};
     const Vector3f normals[6] = {flatNormal(c.b, c.b2, c.b1), flatNormal(c.b3, c.b13, c.b23),
@@ -115,14 +125,15 @@ bool addDistinctBox(ExportGroup& group, const Corners& c)
 
     static const int faceCorners[6][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {1, 5, 8, 2},
                                           {4, 3, 7, 6}, {1, 4, 6, 5}, {2, 8, 7, 3}};
-    group.vertices.resize(8);
-    std::copy(std::begin(vertices), std::end(vertices), group.vertices.begin());
-    group.normals.resize(6);
-    std::copy(std::begin(normals), std::end(normals), group.normals.begin());
+    const int n = group.vertices.size();
+    const int m = group.normals.size();
+    appendAll(group.vertices, vertices);
+    appendAll(group.normals, normals);
     for (int face = 0; face < 6; face++) {
         const int* corners = faceCorners[face];
-        group.faces.append({FaceCorner(corners[0], face + 1), FaceCorner(corners[1], face + 1),
-                            FaceCorner(corners[2], face + 1), FaceCorner(corners[3], face + 1)});
+        const int normal = m + face + 1;
+        group.faces.append({FaceCorner(n + corners[0], normal), FaceCorner(n + corners[1], normal),
+                            FaceCorner(n + corners[2], normal), FaceCorner(n + corners[3], normal)});
     }
     return true;
 }
@@ -152,12 +163,11 @@ QString ObjRenderer::renderClass()
 
 void ObjRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, PrimitiveClass* classID)
 {
-    ExportGroup& group = startPrimitive(classID);
     const Corners c(base, dir1, dir2, dir3);
-    if (addDistinctBox(group, c)) {
-        finishPrimitive(false);
+    selectGroup(classID->name, color, alpha);
+    if (appendDistinctBox(exportGroups[currentGroup], c))
         return;
-    }
+    ExportGroup& group = startPrimitive(classID);
     forEachSide(c, [&group](Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3) {
         addQuadFace(group, c0, c1, c2, c3);
     });
