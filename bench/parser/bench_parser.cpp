@@ -58,7 +58,7 @@ void measure(int rules)
 {
     const QString script = generateScript(rules);
     const double size = megabytes(script);
-    const int runs = rules >= 100000 ? 2 : 5;
+    const int runs = rules >= 100000 ? 1 : 5;
 
     int length = 0;
     const double baseline = bestOf(runs, [&] { length += script.toLower().size(); });
@@ -71,6 +71,7 @@ void measure(int rules)
     std::printf("%7d rules %7.2f MB: tokenize %8.1f ms, tokenize+parse %8.1f ms = %6.1f ms/MB"
                 " (%5.1f x lower-casing the text)%s\n",
                 rules, size, tokenize, total, total / size, total / baseline, length > 0 ? "" : "?");
+    std::fflush(stdout);
 }
 
 } // namespace

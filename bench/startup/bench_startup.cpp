@@ -6,71 +6,30 @@
 //   bench_startup [starts]        (needs DISPLAY, e.g. under xvfb-run)
 #include <QApplication>
 #include <QColor>
-#include <QPalette>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPalette>
 #include <QProcess>
 #include <QThread>
 #include <QWidget>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "support/X11Windows.h"
+
+using RamifexTest::X11Windows;
 
 namespace {
 
 const char* const BaselineFlag = "--baseline-window";
 const char* const BaselineTitle = "Start-up baseline";
 
-// The window of that title, searched through the whole tree.
-Window findWindow(Display* display, Window under, const char* title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, under, &name) && name) {
-        const bool match = std::string(name) == title;
-        XFree(name);
-        if (match)
-            return under;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, under, &root, &parent, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i)
-        found = findWindow(display, children[i], title);
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// A frame counts as painted once the window is viewable and a part of it
-// shows the toolkit's window colour: before the first paint, an X window
-// shows whatever lay beneath it.
-bool painted(Display* display, Window window, unsigned long windowColour)
-{
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
-        return false;
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    int samples = 0, matches = 0;
-    for (int y = 0; y < attributes.height; y += 8) {
-        for (int x = 0; x < attributes.width; x += 8) {
-            ++samples;
-            matches += (XGetPixel(image, x, y) & 0xffffff) == windowColour;
-        }
-    }
-    XDestroyImage(image);
-    return samples > 0 && matches * 20 >= samples;
-}
-
-// Milliseconds from the start of the process to its first painted frame, or
-// -1 when it did not come within 30 seconds.
-double timeToFirstFrame(Display* display, const QString& program, const QStringList& arguments,
-                        const char* title, unsigned long windowColour)
+// Milliseconds from the start of the process to its first painted frame
+// (the window showing the toolkit's window colour), or -1 when it did not
+// come within 30 seconds.
+double timeToFirstFrame(X11Windows& windows, const QString& program, const QStringList& arguments,
+                        const QString& title, unsigned long windowColour)
 {
     QProcess process;
     process.setWorkingDirectory(QFileInfo(program).absolutePath());
@@ -81,8 +40,7 @@ double timeToFirstFrame(Display* display, const QString& program, const QStringL
         return -1;
     double elapsed = -1;
     while (clock.elapsed() < 30000 && process.state() == QProcess::Running) {
-        const Window window = findWindow(display, DefaultRootWindow(display), title);
-        if (window && painted(display, window, windowColour)) {
+        if (windows.showsColour(title, windowColour)) {
             elapsed = clock.nsecsElapsed() / 1e6;
             break;
         }
@@ -121,20 +79,19 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     const QColor colour = QApplication::palette().color(QPalette::Window);
-    const unsigned long windowColour = (unsigned long)(colour.red() << 16 | colour.green() << 8 | colour.blue());
+    const unsigned long windowColour = static_cast<unsigned long>(colour.rgb() & 0xffffff);
     const int starts = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : 7;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
+    X11Windows windows;
+    if (!windows.isOpen()) {
         std::fprintf(stderr, "bench_startup needs an X display (try xvfb-run)\n");
         return 1;
     }
     std::vector<double> program, baseline;
     for (int i = 0; i < starts; ++i) {
-        baseline.push_back(timeToFirstFrame(display, QCoreApplication::applicationFilePath(), {BaselineFlag},
+        baseline.push_back(timeToFirstFrame(windows, QCoreApplication::applicationFilePath(), {BaselineFlag},
                                             BaselineTitle, windowColour));
-        program.push_back(timeToFirstFrame(display, RAMIFEX_EXECUTABLE, {}, "Default.vxl - Ramifex", windowColour));
+        program.push_back(timeToFirstFrame(windows, RAMIFEX_EXECUTABLE, {}, "Default.vxl - Ramifex", windowColour));
     }
-    XCloseDisplay(display);
     if (std::count(program.begin(), program.end(), -1.0) || std::count(baseline.begin(), baseline.end(), -1.0)) {
         std::fprintf(stderr, "a start did not paint within 30 s\n");
         return 1;

@@ -3,11 +3,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/RuleSet.h"
-#include "Ramifex/Parser/FloatParameter.h"
-#include "Ramifex/Parser/IntParameter.h"
 #include "Ramifex/Parser/Preprocessor.h"
 #include "Ramifex/Parser/Tokenizer.h"
 #include "Ramifex/Parser/VexelScriptParser.h"
@@ -30,21 +29,6 @@ QString readScript(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     return QString::fromUtf8(file.readAll());
-}
-
-// Puts each slider's default value in place of its name, as the variables
-// panel does before a first build.
-QString withSliderDefaults(QString text, const Preprocessor& preprocessor)
-{
-    for (GuiParameter* parameter : preprocessor.getParameters()) {
-        QString value;
-        if (auto* f = dynamic_cast<FloatParameter*>(parameter))
-            value = QString::number(f->getDefaultValue());
-        else if (auto* i = dynamic_cast<IntParameter*>(parameter))
-            value = QString::number(i->getDefaultValue());
-        text.replace(parameter->getName(), value);
-    }
-    return text;
 }
 
 } // namespace
@@ -106,7 +90,9 @@ void TestExamples::buildsWithoutWarnings()
     CapturingLogger capture;
     RandomSources::setSeed(seed);
     Preprocessor preprocessor;
-    const QString text = withSliderDefaults(preprocessor.process(script, seed), preprocessor);
+    // The sliders at their default values, as before a user moves them.
+    Ramifex::GUI::VariableEditor sliders(nullptr);
+    const QString text = sliders.updateFromPreprocessor(&preprocessor, preprocessor.process(script, seed), nullptr);
     RecordingRenderer renderer;
     int objects = 0;
     try {

@@ -2,6 +2,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "support/X11Windows.h"
+
+using RamifexTest::X11Windows;
+
 // Starts the program itself, as a user would, and waits for its window.
 class TestStartUp : public QObject {
     Q_OBJECT
@@ -9,22 +13,11 @@ private slots:
     void opensTheScriptGivenOnTheCommandLine();
 };
 
-namespace {
-
-// The titles of every window on the display.
-QString windowTitles()
-{
-    QProcess list;
-    list.start("xwininfo", {"-root", "-tree"});
-    list.waitForFinished(5000);
-    return QString::fromLocal8Bit(list.readAllStandardOutput());
-}
-
-} // namespace
 
 void TestStartUp::opensTheScriptGivenOnTheCommandLine()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+    X11Windows windows;
+    if (!windows.isOpen())
         QSKIP("needs an X display");
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -37,13 +30,12 @@ void TestStartUp::opensTheScriptGivenOnTheCommandLine()
     bool shown = false;
     while (!shown && waited.elapsed() < 30000 && program.state() == QProcess::Running) {
         QTest::qWait(100);
-        shown = windowTitles().contains("\"Loops.vxl - Ramifex\"");
+        shown = windows.isShown("Loops.vxl - Ramifex");
     }
-    const QString titles = windowTitles();
     program.terminate();
     if (!program.waitForFinished(5000))
         program.kill();
-    QVERIFY2(shown, qPrintable(titles.left(2000)));
+    QVERIFY(shown);
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

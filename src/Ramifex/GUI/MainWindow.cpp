@@ -2,6 +2,8 @@
 
 #include "Ramifex/GUI/DataDirectories.h"
 #include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/VariableEditor.h"
+#include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
@@ -10,8 +12,6 @@
 #include "Ramifex/Parser/Preprocessor.h"
 #include "Ramifex/Parser/Tokenizer.h"
 #include "Ramifex/Parser/VexelScriptParser.h"
-#include "Ramifex/GUI/VariableEditor.h"
-#include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
@@ -38,7 +38,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
@@ -932,12 +931,12 @@ int lineAt(QString text, int position)
     return text.remove(QLatin1Char('\r')).left(position).count(QLatin1Char('\n'));
 }
 
-void rehighlight(QTextDocument* document, QTextBlock block)
+// Every tab's document holds its highlighter, which shows or clears the
+// error mark when it colours the block again.
+void rehighlight(QTextDocument* document, const QTextBlock& block)
 {
     if (auto* highlighter = document->findChild<QSyntaxHighlighter*>())
         highlighter->rehighlightBlock(block);
-    else
-        document->markContentsDirty(block.position(), 1);
 }
 
 } // namespace
@@ -1030,10 +1029,8 @@ void MainWindow::clearErrorMark()
         return;
     if (errorTab) {
         QTextDocument* document = errorTab->document();
-        QTextBlock block = document->findBlock(qMin(oldDirtyPosition, document->characterCount() - 1));
-        if (block.userState() == 2)
-            block.setUserState(-1);
-        rehighlight(document, block);
+        // The tab may have been edited since: the position stays inside it.
+        rehighlight(document, document->findBlock(qMin(oldDirtyPosition, document->characterCount() - 1)));
     }
     oldDirtyPosition = -1;
     errorTab = nullptr;
@@ -1088,18 +1085,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::disableAllExcept(QWidget* keep)
 {
-    disabledWidgets = findChildren<QWidget*>();
+    QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
-        disabledWidgets.removeAll(widget);
-    for (QWidget* widget : disabledWidgets)
+        widgets.removeAll(widget);
+    disabledWidgets.clear();
+    for (QWidget* widget : widgets) {
         widget->setEnabled(false);
+        disabledWidgets.append(widget);
+    }
     QApplication::processEvents();
 }
 
 void MainWindow::enableAllWidgets()
 {
-    for (QWidget* widget : disabledWidgets)
-        widget->setEnabled(true);
+    for (const QPointer<QWidget>& widget : disabledWidgets)
+        if (widget)
+            widget->setEnabled(true);
 }
 
 } // namespace GUI

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -152,7 +153,9 @@ private:
     void markErrorLine(TextEdit* editor, int line);
     void clearErrorMark();
 
-    QList<QWidget*> disabledWidgets;
+    // Guarded: a widget deleted while the window is locked (a closed tab)
+    // must not be switched on again.
+    QList<QPointer<QWidget>> disabledWidgets;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;

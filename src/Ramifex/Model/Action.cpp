@@ -34,12 +34,19 @@ void Action::setRule(QString ruleName)
 
 void Action::apply(Builder* builder, Rule* callingRule, int newDepth) const
 {
+    QSharedPointer<const PreviousState> snapshot;
+    apply(builder, callingRule, newDepth, snapshot);
+}
+
+void Action::apply(Builder* builder, Rule* callingRule, int newDepth,
+                   QSharedPointer<const PreviousState>& snapshot) const
+{
     if (setAction)
         builder->setCommand(setAction->key, setAction->value);
     else if (loops.isEmpty())
         applyPlainCall(builder, callingRule, newDepth);
     else
-        applyLoops(builder, callingRule, newDepth);
+        applyLoops(builder, callingRule, newDepth, snapshot);
 }
 
 void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const
@@ -50,12 +57,15 @@ void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) c
     builder->getNextStack().append(std::move(child));
 }
 
-void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth) const
+void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
+                        QSharedPointer<const PreviousState>& snapshot) const
 {
     // The budget and the snapshot are the same for every child; the
     // transformations change neither.
     State base = builder->getState();
-    base.setPreviousState(base.matrix, base.hsv, base.alpha);
+    if (!snapshot)
+        snapshot = base.makeSnapshot();
+    base.setPreviousState(snapshot);
     if (callingRule)
         base.maxDepths[callingRule] = newDepth;
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Ramifex/Model/PreviousState.h"
 #include "Ramifex/Model/RuleRef.h"
 #include "Ramifex/Model/SetAction.h"
 #include "Ramifex/Model/Transformation.h"
 #include "Ramifex/Model/TransformationLoop.h"
 
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 
 #include <memory>
@@ -35,6 +37,11 @@ public:
     // executes the statement. A calling rule that is not null gets the
     // budget newDepth in every child.
     void apply(Builder* builder, Rule* callingRule, int newDepth) const;
+    // The same, for one of several actions applied to one state: `snapshot`
+    // starts null and is made by the first action that needs it, so that
+    // all children under transformation lists share it.
+    void apply(Builder* builder, Rule* callingRule, int newDepth,
+               QSharedPointer<const PreviousState>& snapshot) const;
 
     const QList<TransformationLoop>& getLoops() const { return loops; }
     RuleRef* getRuleRef() const { return ruleRef.get(); }
@@ -42,7 +49,8 @@ public:
 
 private:
     void applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const;
-    void applyLoops(Builder* builder, Rule* callingRule, int newDepth) const;
+    void applyLoops(Builder* builder, Rule* callingRule, int newDepth,
+                    QSharedPointer<const PreviousState>& snapshot) const;
     static int timesApplied(const TransformationLoop& loop);
     void appendOnlyChild(Builder* builder, State&& base) const;
     void appendChildrenOneByOne(Builder* builder, const State& base) const;

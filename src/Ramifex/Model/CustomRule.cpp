@@ -32,8 +32,7 @@ void CustomRule::apply(Builder* builder)
 {
     const int limit = getMaxDepth();
     if (limit == -1) {
-        for (const Action& action : actions)
-            action.apply(builder, nullptr, 0);
+        applyActions(builder);
         return;
     }
     const auto entry = builder->getState().maxDepths.constFind(this);
@@ -45,10 +44,20 @@ void CustomRule::apply(Builder* builder)
         }
         newDepth = *entry - 1;
     }
-    applyActions(builder, newDepth);
+    applyActionsWithBudget(builder, newDepth);
 }
 
-void CustomRule::applyActions(Builder* builder, int newDepth)
+void CustomRule::applyActions(Builder* builder)
+{
+    // The state does not change from one action to the next (a "set"
+    // statement never touches the frame or the colour), so all children
+    // made under transformation lists share one snapshot of it.
+    QSharedPointer<const PreviousState> snapshot;
+    for (const Action& action : actions)
+        action.apply(builder, nullptr, 0, snapshot);
+}
+
+void CustomRule::applyActionsWithBudget(Builder* builder, int newDepth)
 {
     // Every child of this application carries the same budget for this
     // rule. Writing it once into the state the actions copy gives all of
@@ -57,8 +66,7 @@ void CustomRule::applyActions(Builder* builder, int newDepth)
     State& state = builder->getState();
     const QMap<const Rule*, int> depths = state.maxDepths;
     state.maxDepths.insert(this, newDepth);
-    for (const Action& action : actions)
-        action.apply(builder, nullptr, 0);
+    applyActions(builder);
     state.maxDepths = depths;
 }
 

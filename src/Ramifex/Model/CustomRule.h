@@ -32,7 +32,8 @@ public:
     RuleRef* getRetirementRule() const { return retirementRule.get(); }
 
 private:
-    void applyActions(Builder* builder, int newDepth);
+    void applyActions(Builder* builder);
+    void applyActionsWithBudget(Builder* builder, int newDepth);
     void retire(Builder* builder);
 
     QList<Action> actions;

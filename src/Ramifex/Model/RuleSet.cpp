@@ -55,8 +55,8 @@ RuleSet::RuleSet() : defaultClass(std::make_shared<PrimitiveClass>()), topLevelR
     for (PrimitiveRule::PrimitiveType type :
          {PrimitiveRule::Box, PrimitiveRule::Sphere, PrimitiveRule::Cylinder, PrimitiveRule::Mesh, PrimitiveRule::Line,
           PrimitiveRule::Dot, PrimitiveRule::Grid, PrimitiveRule::Template})
-        rules.append(new PrimitiveRule(type, defaultClass.get()));
-    rules.append(topLevelRule);
+        appendRule(new PrimitiveRule(type, defaultClass.get()));
+    appendRule(topLevelRule);
 }
 
 RuleSet::~RuleSet()
@@ -70,34 +70,40 @@ void RuleSet::addRule(Rule* rule)
     std::unique_ptr<Rule> added(rule);
     const QString name = rule->getName();
     CustomRule* custom = dynamic_cast<CustomRule*>(rule);
-    for (int i = 0; i < rules.size(); i++) {
-        Rule* found = rules[i];
-        if (found->getName() != name)
-            continue;
-        if (AmbiguousRule* ambiguous = dynamic_cast<AmbiguousRule*>(found)) {
-            if (!custom)
-                throw Exception(QString(notMergeable).arg(name));
-            ambiguous->appendRule(custom);
-            added.release();
-            return;
-        }
-        if (CustomRule* first = dynamic_cast<CustomRule*>(found)) {
-            if (!custom)
-                throw Exception(QString(notMergeable).arg(name));
-            auto merged = new AmbiguousRule(name);
-            merged->appendRule(first);
-            merged->appendRule(custom);
-            added.release();
-            rules.removeAt(i);
-            rules.append(merged);
-            return;
-        }
-        if (dynamic_cast<PrimitiveRule*>(found))
-            throw Exception(
-                QString("A primitive rule already exists with the name: '%1'. New definitions can not merged.").arg(name));
-        VelmoraCore::Logging::WARNING("Unknown typeid");
+    // No two rules in the list share a name, so the table finds the one a
+    // search of the list would find first, without a search per rule added.
+    Rule* found = rulesByName.value(name);
+    if (AmbiguousRule* ambiguous = dynamic_cast<AmbiguousRule*>(found)) {
+        if (!custom)
+            throw Exception(QString(notMergeable).arg(name));
+        ambiguous->appendRule(custom);
+        added.release();
+        return;
     }
-    rules.append(added.release());
+    if (CustomRule* first = dynamic_cast<CustomRule*>(found)) {
+        if (!custom)
+            throw Exception(QString(notMergeable).arg(name));
+        auto merged = new AmbiguousRule(name);
+        merged->appendRule(first);
+        merged->appendRule(custom);
+        added.release();
+        // Definitions of one name mostly follow each other: look from the end.
+        rules.removeAt(rules.lastIndexOf(first));
+        appendRule(merged);
+        return;
+    }
+    if (dynamic_cast<PrimitiveRule*>(found))
+        throw Exception(
+            QString("A primitive rule already exists with the name: '%1'. New definitions can not merged.").arg(name));
+    if (found)
+        VelmoraCore::Logging::WARNING("Unknown typeid");
+    appendRule(added.release());
+}
+
+void RuleSet::appendRule(Rule* rule)
+{
+    rules.append(rule);
+    rulesByName.insert(rule->getName(), rule);
 }
 
 PrimitiveClass* RuleSet::findPrimitiveClass(const QString& name) const

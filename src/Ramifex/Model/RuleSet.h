@@ -46,12 +46,14 @@ public:
     void setRecurseDepth(bool value) { recurseDepth = value; }
 
 private:
+    void appendRule(Rule* rule);
     PrimitiveClass* findPrimitiveClass(const QString& name) const;
     Rule* makeClassQualified(const QHash<QString, Rule*>& table, const QString& name, const QString& base,
                              const QString& className);
     Rule* makeTriangle(const QString& name, const QString& corners);
 
     QList<Rule*> rules;
+    QHash<QString, Rule*> rulesByName; // every rule of `rules`
     QVector<std::shared_ptr<PrimitiveClass>> classes;
     std::shared_ptr<PrimitiveClass> defaultClass;
     CustomRule* topLevelRule;

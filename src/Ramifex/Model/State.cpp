@@ -8,5 +8,10 @@ void State::setPreviousState(VelmoraCore::Math::Matrix4f matrix, VelmoraCore::Ma
     previous = QSharedPointer<const PreviousState>::create(PreviousState{matrix, hsv, alpha});
 }
 
+QSharedPointer<const PreviousState> State::makeSnapshot() const
+{
+    return QSharedPointer<const PreviousState>::create(PreviousState{matrix, hsv, alpha});
+}
+
 } // namespace Model
 } // namespace Ramifex

@@ -19,6 +19,10 @@ class Rule;
 class State {
 public:
     void setPreviousState(VelmoraCore::Math::Matrix4f matrix, VelmoraCore::Math::Vector3f hsv, float alpha);
+    // The snapshot of this state's own frame and colour, as its children
+    // made under a transformation list get it; shareable among them.
+    QSharedPointer<const PreviousState> makeSnapshot() const;
+    void setPreviousState(QSharedPointer<const PreviousState> snapshot) { previous = std::move(snapshot); }
     // Null at the top level, where no parent frame exists.
     const PreviousState* getPreviousState() const { return previous.data(); }
 

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <algorithm>
+
 namespace Ramifex {
 namespace Parser {
 
@@ -91,8 +93,7 @@ private:
             throw ParseError("No matching ']' found for '['", tokenStart);
         buffer += text.midRef(i, close - i);
         buffer += ']';
-        found.append({buffer, tokenStart - crCount});
-        buffer.clear();
+        recordBuffer();
         tokenStart = close;
         i = close + 1;
     }
@@ -101,28 +102,33 @@ private:
     {
         removeSpaces(buffer);
         if (!buffer.isEmpty())
-            found.append({buffer, tokenStart - crCount});
+            recordBuffer();
         if (c == '{' || c == '}')
-            found.append({QString(c), i - crCount});
-        buffer.clear();
+            found.append({c == '{' ? leftBrace : rightBrace, i - crCount});
         tokenStart = i;
         ++i;
+    }
+
+    // Records an exact copy, so that the buffer keeps its capacity for the
+    // next symbol instead of growing again from nothing.
+    void recordBuffer()
+    {
+        found.append({QString(buffer.constData(), buffer.size()), tokenStart - crCount});
+        buffer.resize(0);
     }
 
     // Tabs and other spaces are ordinary characters inside a word and only
     // disappear when the word ends.
     static void removeSpaces(QString& word)
     {
-        QString kept;
-        for (const QChar c : qAsConst(word)) {
-            if (!c.isSpace())
-                kept += c;
-        }
-        if (kept.size() != word.size())
-            word = kept;
+        const auto isSpace = [](QChar c) { return c.isSpace(); };
+        if (std::any_of(word.cbegin(), word.cend(), isSpace))
+            word.truncate(int(std::remove_if(word.begin(), word.end(), isSpace) - word.begin()));
     }
 
     const QString text;
+    const QString leftBrace = QStringLiteral("{");
+    const QString rightBrace = QStringLiteral("}");
     QVector<RawSymbol> found;
     QString buffer;
     int i = 0;

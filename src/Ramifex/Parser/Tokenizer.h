@@ -2,8 +2,8 @@
 
 #include "Ramifex/Parser/Symbol.h"
 
-#include <QList>
 #include <QString>
+#include <QVector>
 
 namespace Ramifex {
 namespace Parser {
@@ -21,7 +21,7 @@ public:
     Symbol getSymbol();
 
 private:
-    QList<Symbol> symbols;
+    QVector<Symbol> symbols;
     int current = -1;
 };
 

@@ -2,6 +2,8 @@
 
 #include "VelmoraCore/Logging/Logging.h"
 
+#include <cmath>
+
 namespace VelmoraCore {
 namespace Misc {
 
@@ -11,7 +13,11 @@ Math::Vector3f ColorUtils::HSVtoRGB(float hue, float saturation, float value)
     if (h >= 360)
         h -= 360;
     const double e = h / 60;
-    const int sector = static_cast<int>(e) % 6; // negative for hues of -60 and below
+    // In doubles, so that no hue can overflow an int; the remainder keeps the
+    // sign of the truncated value (negative for hues of -60 and below), and a
+    // hue that is not a number falls to the failure below.
+    const double truncated = std::fmod(std::trunc(e), 6.0);
+    const int sector = std::isfinite(truncated) ? static_cast<int>(truncated) : -1;
     const double f = e - sector;
     const double v = value;
     const double p = v * (1 - saturation);

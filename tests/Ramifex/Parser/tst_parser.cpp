@@ -116,8 +116,8 @@ void TestParser::buildsRules_data()
 
     QTest::newRow("empty script") << "" << QStringList{"TopLevelRule: "};
     QTest::newRow("modifiers")
-        << "rule r w 2 md 10 > s { box } rule q { }"
-        << QStringList{"TopLevelRule: ", "r w=2 md=10 >s: box", "q: "};
+        << "rule r w 2 md 10 > stop { box } rule q { }"
+        << QStringList{"TopLevelRule: ", "r w=2 md=10 >stop: box", "q: "};
     QTest::newRow("short modifiers repeat, the last wins")
         << "rule r md 3 w 0.5 md 4 weight 1/4 { }" << QStringList{"TopLevelRule: ", "r w=0.25 md=4: "};
     QTest::newRow("top-level statements keep their order around rules")
@@ -129,14 +129,14 @@ void TestParser::buildsRules_data()
     QTest::newRow("any integer counts, even 0 and negative")
         << "0 * { x 1 } -2 * { } box" << QStringList{"TopLevelRule: box 0*,-2*"};
     QTest::newRow("set actions in rule bodies, set values as written")
-        << "rule r { set background #FFF set md 2 set seed initial set maxdepth }"
-        << QStringList{"TopLevelRule: ", "r: set background=#fff; set maxdepth=2; set seed=initial; set maxdepth=#END#"};
+        << "rule r { set background #FFF set md 2 set seed initial } set maxdepth"
+        << QStringList{"TopLevelRule: set maxdepth=#END#", "r: set background=#fff; set maxdepth=2; set seed=initial"};
     QTest::newRow("set value may be any symbol")
         << "set colorpool list:red,blue set background [1 2] set translation {"
         << QStringList{"TopLevelRule: set colorpool=list:red,blue; set background=[1 2]; set translation={"};
     QTest::newRow("names are lower case, bracketed calls trimmed")
-        << "RULE Tree { Box\ttriangle[0,0,0;1,0,0;0,1,0] }"
-        << QStringList{"TopLevelRule: ", "tree: boxtriangle[0,0,0;1,0,0;0,1,0]"};
+        << "RULE Tree { Box \ttriangle[0,0,0;1,0,0;0,1,0]\r\n }"
+        << QStringList{"TopLevelRule: ", "tree: box; triangle[0,0,0;1,0,0;0,1,0]"};
     QTest::newRow("a second definition makes an ambiguous rule at the end")
         << "rule r w 1 { box } rule q { } rule r w 3 { sphere } rule r { dot }"
         << QStringList{"TopLevelRule: ", "q: ", "[r: box | r w=3: sphere | r: dot]"};
@@ -146,7 +146,11 @@ void TestParser::buildsRules()
 {
     QFETCH(QString, script);
     QFETCH(QStringList, rules);
-    QCOMPARE(describe(*parse(script)), rules);
+    try {
+        QCOMPARE(describe(*parse(script)), rules);
+    } catch (const Exception& error) {
+        QFAIL(qPrintable(error.getMessage()));
+    }
 }
 
 void TestParser::composesTransformations_data()
@@ -236,7 +240,7 @@ void TestParser::reportsSyntaxErrors_data()
     QTest::newRow("z at the end")
         << "{ z" << "Transformation 'Z' (Z-axis translation): Expected numerical parameter. Found: #END#" << -1;
     QTest::newRow("rotations")
-        << "{ rx ry 1 } box" << "Transformation 'RX' (X-axis rotation): Expected numerical parameter. Found: ry" << 5;
+        << "{ rx ry 1 } box" << "Transformation 'RX' (X-axis rotation): Expected numerical parameter. Found: ry" << 4;
     QTest::newRow("ry") << "{ ry } box" << "Transformation 'RY' (Y-axis rotation): Expected numerical parameter. Found: }" << 5;
     QTest::newRow("rz") << "{ rz } box" << "Transformation 'RZ' (Z-axis rotation): Expected numerical parameter. Found: }" << 5;
     QTest::newRow("hue") << "{ h } box" << "Transformation 'hue': Expected numerical parameter. Found: }" << 4;

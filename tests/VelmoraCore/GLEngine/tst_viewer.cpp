@@ -54,9 +54,18 @@ class CountingViewer : public EngineWidget {
 public:
     using EngineWidget::EngineWidget;
     int paints = 0;
+    // Windows of other programs on the same X server expose the viewer now
+    // and then, and each exposure paints too; a test of the timer's paints
+    // leaves them out.
+    bool ignoreExposures = false;
     QStringList drawLog;
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!ignoreExposures)
+            EngineWidget::paintEvent(event);
+    }
     void paintGL() override
     {
         paints++;
@@ -346,6 +355,7 @@ void TestViewer::transparentSortSurvivesDepthsThatAreNotNumbers()
 void TestViewer::redrawRequestGivesExactlyTwoPaints()
 {
     waitUntilSettled();
+    viewer->ignoreExposures = true;
     viewer->paints = 0;
     viewer->requireRedraw();
     viewer->requireRedraw();
@@ -353,7 +363,7 @@ void TestViewer::redrawRequestGivesExactlyTwoPaints()
     QTest::qWait(200);
     QCOMPARE(viewer->paints, 2);
 
-    // Changing the camera alone schedules nothing.
+    // Changing the camera or the scene alone schedules nothing.
     viewer->paints = 0;
     viewer->setScale(0.2);
     viewer->clearWorld();

@@ -38,6 +38,9 @@ void TestColorUtils::hsvToRgb_data()
     QTest::newRow("-30 stays in sector 0") << -30.f << 1.f << 1.f << Vector3f(1, -0.5f, 0) << false;
     QTest::newRow("-60 fails") << -60.f << 0.5f << 0.5f << Vector3f(0, 0, 0) << true;
     QTest::newRow("-100 fails") << -100.f << 1.f << 1.f << Vector3f(0, 0, 0) << true;
+    QTest::newRow("-360 is sector 0 again") << -360.f << 0.f << 0.5f << Vector3f(0.5f, 0.5f, 0.5f) << false;
+    QTest::newRow("not a number fails") << std::nanf("") << 1.f << 1.f << Vector3f(0, 0, 0) << true;
+    QTest::newRow("beyond any int fails") << -1e30f << 1.f << 1.f << Vector3f(0, 0, 0) << true;
 }
 
 void TestColorUtils::hsvToRgb()

@@ -281,6 +281,11 @@ void TestBuildCommand::lockKeepsOneWidgetUsable()
     QVERIFY(fixture.editor()->isEnabled());
     QVERIFY(autoIncrement(fixture.window)->isEnabled());
     QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
+
+    // Unlocking again after a tab went away touches only what is left.
+    fixture.window->closeTab();
+    fixture.window->enableAllWidgets();
+    QVERIFY(fixture.window->getEngine()->isEnabled());
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSet>
 #include <QSettings>
 #include <QStatusBar>
@@ -154,6 +155,7 @@ private slots:
     void droppedLocalFilesOpenInOrder();
     void dropWithoutUrlsIsRefused();
     void webLinksOpenInTheBrowser();
+    void viewSwitchesReachTheViewer();
 };
 
 void TestMainWindow::init()
@@ -707,6 +709,35 @@ void TestMainWindow::webLinksOpenInTheBrowser()
     QCOMPARE(QSet<QUrl>(browser.opened.begin(), browser.opened.end()).size(), 3);
     QCOMPARE(fixture.log.infos(), repeated(3, "Launching web browser..."));
     QVERIFY(fixture.log.warnings().isEmpty());
+}
+
+void TestMainWindow::viewSwitchesReachTheViewer()
+{
+    WindowFixture fixture;
+    VelmoraCore::GLEngine::EngineWidget* viewer = fixture.window->getEngine();
+    QMenu* render = menuTitled(fixture.window, "&Render");
+
+    fixture.log.clear();
+    entry(render, "Show Coordinate System")->trigger();
+    QVERIFY(viewer->showCoordinateSystem);
+    entry(render, "Show Coordinate System")->trigger();
+    QVERIFY(!viewer->showCoordinateSystem);
+    QCOMPARE(fixture.log.infos(),
+             QStringList{"X,Y,Z axis is colored red,green, and blue respectively. Axis length is 10 units."});
+
+    entry(render, "Show 3D Object Information")->trigger();
+    QVERIFY(viewer->probeDepth);
+    QVERIFY(entry(render, "Show 3D Object Information")->isChecked());
+
+    viewer->setScale(2.5);
+    for (QPushButton* button : fixture.window->findChildren<QPushButton*>())
+        if (button->text() == "Reset View")
+            button->click();
+    QCOMPARE(viewer->getScale(), 0.4);
+    viewer->setScale(2.5);
+    entry(render, "Reset View")->trigger();
+    QCOMPARE(viewer->getScale(), 0.4);
+    QCOMPARE(viewer->contextMenu->actions().size(), 5);
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestMainWindow)

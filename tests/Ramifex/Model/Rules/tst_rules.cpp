@@ -128,6 +128,7 @@ private slots:
     void actionChildrenInOdometerOrder_data();
     void actionChildrenInOdometerOrder();
     void childrenCarryBudgetAndSnapshot();
+    void siblingsTakeTheParentFrameAsSnapshot();
     void loopChildrenMatchRepeatedApplication();
     void poolColoursAreDrawnAtEveryApplication();
     void setActionRunsTheStatement();
@@ -208,6 +209,35 @@ void TestRules::childrenCarryBudgetAndSnapshot()
 
     const QVector<RuleState> unlimited = h.apply(Action("box"), parent);
     QVERIFY(!unlimited[0].state.maxDepths.contains(caller));
+}
+
+void TestRules::siblingsTakeTheParentFrameAsSnapshot()
+{
+    Harness h;
+    auto rule = new CustomRule("r");
+    rule->setMaxDepth(5);
+    rule->appendAction(Action(Transformation::createX(1), "mesh"));
+    rule->appendAction(Action("mesh"));
+    rule->appendAction(Action("background", "white"));
+    rule->appendAction(Action(Transformation::createY(1), "mesh"));
+    h.ruleSet.addRule(rule);
+    h.ruleSet.resolveNames();
+
+    State parent;
+    parent.matrix = Matrix4f::Translation(3, 0, 0);
+    parent.hsv = Vector3f(200, 0.5f, 1);
+    parent.setPreviousState(Matrix4f::Translation(2, 0, 0), Vector3f(100, 1, 1), 0.5f);
+    const QVector<RuleState> made = h.apply(rule, parent);
+    QCOMPARE(made.size(), 3);
+    for (int i : {0, 2}) {
+        QCOMPARE(made[i].state.getPreviousState()->matrix, parent.matrix);
+        QCOMPARE(made[i].state.getPreviousState()->hsv, parent.hsv);
+        QCOMPARE(made[i].state.getPreviousState()->alpha, 1.0f);
+        QCOMPARE(made[i].state.maxDepths.value(rule), 4);
+    }
+    QCOMPARE(made[1].state.getPreviousState()->matrix, Matrix4f::Translation(2, 0, 0));
+    QCOMPARE(made[1].state.maxDepths.value(rule), 4);
+    QVERIFY(!h.builder.getState().maxDepths.contains(rule));
 }
 
 void TestRules::loopChildrenMatchRepeatedApplication()
