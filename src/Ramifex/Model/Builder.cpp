@@ -191,11 +191,10 @@ void Builder::build()
         expandDepthFirst(progress);
     else
         expandBreadthFirst(progress);
+    // Read before the final value, which resets the dialog's cancel flag.
+    userCancelled = progress.dialog.wasCanceled();
     progress.dialog.setValue(100);
     progress.dialog.hide();
-
-    if (progress.dialog.wasCanceled())
-        userCancelled = true;
     if (verbose)
         logReport();
 }
@@ -238,10 +237,8 @@ void Builder::expandBreadthFirst(Progress& progress)
         if (maxGenerations >= 1)
             fraction = std::max(fraction, double(generation) / maxGenerations);
         progress.show(int(fraction * 100), generation, objects, stack.size());
-        if (progress.dialog.wasCanceled()) {
-            userCancelled = true;
+        if (progress.dialog.wasCanceled())
             return;
-        }
 
         generation++;
         nextStack.clear();
@@ -255,10 +252,8 @@ void Builder::expandBreadthFirst(Progress& progress)
             if (syncRandom)
                 RandomSources::setSeed(generationSeed);
             applyTakenState();
-            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore)) {
-                userCancelled = true;
+            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore))
                 return;
-            }
         }
         stack.swap(nextStack);
     }
@@ -269,50 +264,44 @@ void Builder::expandDepthFirst(Progress& progress)
     if (maxGenerations > 0)
         ruleSet->setRulesMaxDepth(maxGenerations);
 
-    // The pending calls, the next one to apply last: children are pushed in
-    // reverse, so the first child is applied next.
-    std::vector<RuleState> pending;
-    pending.push_back(stack.first());
-    while (!pending.empty() && objects < maxObjects) {
-        progress.show(int(100.0 * objects / maxObjects), generation, objects, int(pending.size()));
-        if (progress.dialog.wasCanceled()) {
-            userCancelled = true;
+    // The next stack itself is the list of pending calls, the next one last:
+    // the children that an application appends are turned round, so that
+    // the first child is applied next.
+    nextStack.clear();
+    nextStack.append(stack.first());
+    while (!nextStack.isEmpty() && objects < maxObjects) {
+        progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
+        if (progress.dialog.wasCanceled())
             return;
-        }
 
         generation++;
-        nextStack.clear();
-        RuleState entry = std::move(pending.back());
-        pending.pop_back();
-        takePending(entry);
-        if (applyTakenState()) {
-            for (int i = nextStack.size() - 1; i >= 0; i--)
-                pending.push_back(std::move(nextStack[i]));
-        }
-        if (progress.cancelledMeanwhile(nextStack.size())) {
-            userCancelled = true;
+        takePending(nextStack.last());
+        nextStack.removeLast();
+        const int firstChild = nextStack.size();
+        applyTakenState();
+        std::reverse(nextStack.begin() + firstChild, nextStack.end());
+        if (progress.cancelledMeanwhile(nextStack.size() - firstChild))
             return;
-        }
     }
 }
 
+// The entry is spent once taken: while its rule is applied, its state lives
+// in `state`, where the rules and "set seed initial" find it.
 void Builder::takePending(RuleState& entry)
 {
-    currentState = &entry.state;
-    if (entry.state.seed != 0) {
-        RandomSources::setSeed(entry.state.seed);
-        entry.state.seed = RandomSources::geometry->getInt();
-    }
     state = std::move(entry.state);
     currentRule = entry.rule;
+    if (state.seed != 0) {
+        RandomSources::setSeed(state.seed);
+        state.seed = RandomSources::geometry->getInt();
+    }
 }
 
-bool Builder::applyTakenState()
+void Builder::applyTakenState()
 {
     if ((maxDim != 0 || minDim != 0) && isOutsideSizeLimits())
-        return false;
+        return;
     currentRule->apply(this);
-    return true;
 }
 
 bool Builder::isOutsideSizeLimits()
@@ -462,7 +451,6 @@ void Builder::setSeedCommand(const QString& value)
     if (value.toLower() == "initial") {
         if (initialSeed == 0)
             initialSeed = RandomSources::geometry->getInt();
-        currentState->seed = initialSeed;
         state.seed = initialSeed;
         return;
     }

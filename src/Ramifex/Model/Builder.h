@@ -66,7 +66,7 @@ private:
     void expandBreadthFirst(Progress& progress);
     void expandDepthFirst(Progress& progress);
     void takePending(RuleState& entry);
-    bool applyTakenState();
+    void applyTakenState();
     bool isOutsideSizeLimits();
     void logReport() const;
 
@@ -107,7 +107,6 @@ private:
     float maxDim = 0;
     bool syncRandom = false;
     int initialSeed = 0;
-    State* currentState = &state;
     Rule* currentRule = nullptr;
     std::unique_ptr<ColorPool> colorPool;
     RaytracerCommandList raytracerCommands;
