@@ -42,6 +42,9 @@ int main(int argc, char* argv[])
     // The window deletes itself when it is closed.
     MainWindow* window = arguments.size() < 2 ? new MainWindow() : new MainWindow(arguments[1]);
     window->show();
-    splash.show(); // above the window, until the user clicks it
+    // Above the window, until the user clicks it. Showing an already visible
+    // splash does not restack it where no window manager honours the hint.
+    splash.show();
+    splash.raise();
     return app.exec();
 }

@@ -144,9 +144,14 @@ void Action::appendChildrenIncrementally(Builder* builder, const State& base, in
 // lie in the odometer order.
 void Action::fillChildren(RuleState* children, int loop, const State& before, int stride) const
 {
+    State after = before;
+    // A loop applied once makes no siblings: it needs no level of its own,
+    // which also keeps the depth of this recursion to the few loops that
+    // repeat, however many loops the action has.
+    while (loop + 1 < loops.size() && timesApplied(loops[loop]) == 1)
+        loops[loop++].transformation.applyTo(after, nullptr);
     const Transformation& transformation = loops[loop].transformation;
     const int times = timesApplied(loops[loop]);
-    State after = before;
     for (int count = 0; count < times; count++) {
         transformation.applyTo(after, nullptr);
         RuleState* child = children + count * stride;

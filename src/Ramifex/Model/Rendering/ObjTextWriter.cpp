@@ -37,13 +37,17 @@ void writePair(char* out, unsigned pair)
     std::memcpy(out, digitPairs + 2 * pair, 2);
 }
 
-// The two characters of 0..99 as the low 16 bits, tens first in memory.
-std::uint64_t pairOf(unsigned pair)
-{
-    std::uint16_t characters;
-    std::memcpy(&characters, digitPairs + 2 * pair, 2);
-    return characters;
-}
+// The three characters of 0..999, hundreds in the lowest byte (first in
+// memory), built once at compile time.
+struct DigitTriples {
+    std::uint32_t text[1000] = {};
+    constexpr DigitTriples()
+    {
+        for (unsigned i = 0; i < 1000; i++)
+            text[i] = (('0' + i / 100) | ('0' + i / 10 % 10) << 8 | ('0' + i % 10) << 16);
+    }
+};
+constexpr DigitTriples digitTriples;
 
 // Writes `value` in the general format with six significant digits, for
 // magnitudes from 1e-4 up to 1e6, where that format is positional. The six
@@ -89,8 +93,8 @@ char* formatPositional(char* out, float value)
     // lowest byte, and stored with fixed-size copies (every field has room
     // for 32 bytes): copying through a character array would stall on every
     // number, and a variable-length copy would cost a library call.
-    const std::uint64_t text = pairOf(digits / 10000) | pairOf(digits / 100 % 100) << 16 |
-                               pairOf(digits % 100) << 32;
+    const std::uint64_t text =
+        digitTriples.text[digits / 1000] | std::uint64_t(digitTriples.text[digits % 1000]) << 24;
     const std::uint64_t digitValues = text - 0x303030303030u;
     const int significant = (63 - __builtin_clzll(digitValues)) / 8 + 1;
 

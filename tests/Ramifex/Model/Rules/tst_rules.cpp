@@ -128,6 +128,7 @@ private slots:
     void actionChildrenInOdometerOrder_data();
     void actionChildrenInOdometerOrder();
     void childrenCarryBudgetAndSnapshot();
+    void manyLoopsOfOneRepetition();
     void siblingsTakeTheParentFrameAsSnapshot();
     void loopChildrenMatchRepeatedApplication();
     void poolColoursAreDrawnAtEveryApplication();
@@ -156,6 +157,10 @@ void TestRules::actionChildrenInOdometerOrder_data()
     QTest::newRow("zero repetitions still apply once") << Loops{{0, x}} << Counters{{1}};
     QTest::newRow("negative repetitions in the middle")
         << Loops{{2, x}, {-2, ry}, {2, x}} << Counters{{1, 1, 1}, {2, 1, 1}, {1, 1, 2}, {2, 1, 2}};
+    QTest::newRow("single loops around repeated ones")
+        << Loops{{1, ry}, {2, x}, {1, ry}, {1, x}, {3, ry}, {1, x}}
+        << Counters{{1, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1}, {1, 1, 1, 1, 2, 1},
+                    {1, 2, 1, 1, 2, 1}, {1, 1, 1, 1, 3, 1}, {1, 2, 1, 1, 3, 1}};
 }
 
 void TestRules::actionChildrenInOdometerOrder()
@@ -209,6 +214,20 @@ void TestRules::childrenCarryBudgetAndSnapshot()
 
     const QVector<RuleState> unlimited = h.apply(Action("box"), parent);
     QVERIFY(!unlimited[0].state.maxDepths.contains(caller));
+}
+
+void TestRules::manyLoopsOfOneRepetition()
+{
+    // Loops of one repetition are cheap to write in bulk; they must not
+    // cost a level of recursion each.
+    Harness h;
+    Action action("box");
+    action.addTransformationLoop({2, Transformation::createY(1)});
+    for (int i = 0; i < 200000; i++)
+        action.addTransformationLoop({1, Transformation::createX(1)});
+    const QVector<RuleState> made = h.apply(action, State());
+    QCOMPARE(made.size(), 2);
+    QCOMPARE(made[1].state.matrix * Vector3f(0, 0, 0), Vector3f(200000, 2, 0));
 }
 
 void TestRules::siblingsTakeTheParentFrameAsSnapshot()
