@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <limits>
 
 namespace Ramifex {
 namespace Model {
@@ -51,6 +52,8 @@ void Action::apply(Builder* builder, Rule* callingRule, int newDepth,
 
 void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const
 {
+    if (builder->admitPendingCalls(1) == 0)
+        return;
     RuleState child{ruleRef->getRule(), builder->getState()};
     if (callingRule)
         child.state.maxDepths[callingRule] = newDepth;
@@ -69,21 +72,27 @@ void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
     if (callingRule)
         base.maxDepths[callingRule] = newDepth;
 
+    // Counted no further than just beyond what any limit of pending calls
+    // admits, so that the product of many loops cannot overflow.
+    const qint64 beyondAnyLimit = qint64(std::numeric_limits<int>::max()) + 1;
     qint64 children = 1;
     bool drawsPoolColor = false;
     for (const TransformationLoop& loop : loops) {
-        children *= timesApplied(loop);
+        children = std::min(children * timesApplied(loop), beyondAnyLimit);
         drawsPoolColor = drawsPoolColor || loop.transformation.drawsPoolColor();
     }
+    const int admitted = builder->admitPendingCalls(children);
+    if (admitted == 0)
+        return;
     // Child k of a loop equals child k - 1 with the transformation applied
     // once more, bit for bit, unless a pool colour is drawn anew at every
     // application: then the draws must come in their own order.
     if (children == 1)
         appendOnlyChild(builder, std::move(base));
-    else if (drawsPoolColor || children > incrementalLimit)
-        appendChildrenOneByOne(builder, base);
+    else if (drawsPoolColor)
+        appendChildrenOneByOne(builder, base, admitted);
     else
-        appendChildrenIncrementally(builder, base, int(children));
+        appendChildrenIncrementally(builder, base, admitted);
 }
 
 int Action::timesApplied(const TransformationLoop& loop)
@@ -103,7 +112,7 @@ void Action::appendOnlyChild(Builder* builder, State&& base) const
     builder->getNextStack().append(std::move(child));
 }
 
-void Action::appendChildrenOneByOne(Builder* builder, const State& base) const
+void Action::appendChildrenOneByOne(Builder* builder, const State& base, int children) const
 {
     ColorPool* pool = builder->getColorPool();
     QVarLengthArray<int, 4> counters(loops.size());
@@ -115,6 +124,8 @@ void Action::appendChildrenOneByOne(Builder* builder, const State& base) const
                 loops[i].transformation.applyTo(child.state, pool);
         }
         builder->getNextStack().append(std::move(child));
+        if (--children == 0)
+            return;
 
         // Count like an odometer, the first loop fastest.
         int i = 0;
@@ -133,7 +144,7 @@ void Action::appendChildrenIncrementally(Builder* builder, const State& base, in
     const int first = next.size();
     next.resize(first + children);
     Rule* rule = ruleRef->getRule();
-    fillChildren(next.data() + first, 0, base, 1);
+    fillChildren(next.data() + first, 0, base, 1, children);
     for (int i = first; i < next.size(); i++)
         next[i].rule = rule;
 }
@@ -141,8 +152,9 @@ void Action::appendChildrenIncrementally(Builder* builder, const State& base, in
 // The children of loops `loop` and later, made from the state after the
 // earlier loops; `children` points at the child whose later counters are
 // all 1, and `stride` is how far apart children one count apart in `loop`
-// lie in the odometer order.
-void Action::fillChildren(RuleState* children, int loop, const State& before, int stride) const
+// lie in the odometer order; only the first `limit` children from
+// `children` on are made.
+void Action::fillChildren(RuleState* children, int loop, const State& before, qint64 stride, qint64 limit) const
 {
     State after = before;
     // A loop applied once makes no siblings: it needs no level of its own,
@@ -152,13 +164,13 @@ void Action::fillChildren(RuleState* children, int loop, const State& before, in
         loops[loop++].transformation.applyTo(after, nullptr);
     const Transformation& transformation = loops[loop].transformation;
     const int times = timesApplied(loops[loop]);
-    for (int count = 0; count < times; count++) {
+    for (int count = 0; count < times && count * stride < limit; count++) {
         transformation.applyTo(after, nullptr);
         RuleState* child = children + count * stride;
         if (loop + 1 == loops.size())
             child->state = after;
         else
-            fillChildren(child, loop + 1, after, stride * times);
+            fillChildren(child, loop + 1, after, std::min(stride * times, limit), limit - count * stride);
     }
 }
 

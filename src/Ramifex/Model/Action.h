@@ -53,13 +53,9 @@ private:
                     QSharedPointer<const PreviousState>& snapshot) const;
     static int timesApplied(const TransformationLoop& loop);
     void appendOnlyChild(Builder* builder, State&& base) const;
-    void appendChildrenOneByOne(Builder* builder, const State& base) const;
+    void appendChildrenOneByOne(Builder* builder, const State& base, int children) const;
     void appendChildrenIncrementally(Builder* builder, const State& base, int children) const;
-    void fillChildren(RuleState* children, int loop, const State& before, int stride) const;
-
-    // Beyond this many children of one action the vector of pending calls is
-    // not sized in advance.
-    static constexpr qint64 incrementalLimit = 1 << 26;
+    void fillChildren(RuleState* children, int loop, const State& before, qint64 stride, qint64 limit) const;
 
     QList<TransformationLoop> loops;
     std::shared_ptr<RuleRef> ruleRef;

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 using VelmoraCore::Exceptions::Exception;
 using VelmoraCore::Logging::INFO;
@@ -39,6 +40,12 @@ const qint64 eventIntervalMs = 100;
 // call itself; it is read after this much work (applied calls plus the
 // children they made), which still takes well under the interval.
 const int workBetweenClockReads = 16;
+// Depth-first, the list of pending calls may well outgrow the object limit
+// (one loop of many boxes under a small limit), but not without bound: at
+// about 200 bytes a call this many fit a desktop's memory.
+const qint64 depthFirstPendingFloor = qint64(1) << 22;
+// The most entries a vector of pending calls can hold at all.
+const qint64 vectorCeiling = (std::numeric_limits<int>::max() - 1024) / qint64(sizeof(RuleState));
 
 QString progressLabel(int generation, int objects, int pending)
 {
@@ -169,6 +176,7 @@ void Builder::build()
     generation = 0;
     maxTerminated = 0;
     minTerminated = 0;
+    pendingLimitHit = false;
     if (verbose)
         INFO("Starting builder...");
 
@@ -207,8 +215,9 @@ void Builder::logReport() const
         INFO(QString("Terminated because maximum number of objects reached (%1).").arg(maxObjects));
         INFO("Use 'Set MaxObjects' command to increase this number.");
     }
-    if (stack.size() >= maxObjects) {
-        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(maxObjects));
+    if (stack.size() >= maxObjects || pendingLimitHit) {
+        const qint64 limit = pendingLimitHit ? pendingLimitActed : qint64(maxObjects);
+        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(limit));
         INFO("Use 'Set MaxObjects' command to run for longer time.");
     }
     if (generation == maxGenerations) {
@@ -229,7 +238,8 @@ void Builder::expandBreadthFirst(Progress& progress)
 {
     if (syncRandom)
         RandomSources::geometry->getInt();
-    while (!stack.isEmpty() && generation < maxGenerations && objects < maxObjects && stack.size() < maxObjects) {
+    while (!stack.isEmpty() && generation < maxGenerations && objects < maxObjects && stack.size() < maxObjects &&
+           !pendingLimitHit) {
         const int generationSeed = RandomSources::geometry->getInt();
         double fraction = 0;
         if (maxObjects >= 1)
@@ -272,7 +282,7 @@ void Builder::expandDepthFirst(Progress& progress)
     nextStack.append(stack.first());
     // The percentage moves only with the objects; most calls send none.
     int objectsShown = -1;
-    while (!nextStack.isEmpty() && objects < maxObjects) {
+    while (!nextStack.isEmpty() && objects < maxObjects && !pendingLimitHit) {
         if (objects != objectsShown) {
             objectsShown = objects;
             progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
@@ -301,6 +311,35 @@ void Builder::takePending(RuleState& entry)
         RandomSources::setSeed(state.seed);
         state.seed = RandomSources::geometry->getInt();
     }
+}
+
+qint64 Builder::pendingLimit() const
+{
+    if (ruleSet->getRecurseDepth())
+        return std::min(std::max(qint64(maxObjects), depthFirstPendingFloor), vectorCeiling);
+    return std::min(qint64(maxObjects), vectorCeiling);
+}
+
+int Builder::admitPendingCalls(qint64 children)
+{
+    if (pendingLimitHit)
+        return 0;
+    const qint64 room = std::max(qint64(0), pendingLimit() - nextStack.size());
+    if (children <= room)
+        return int(children);
+    pendingLimitHit = true;
+    pendingLimitActed = pendingLimit();
+    // Breadth-first, a generation whose next stack reached the limit is the
+    // last, so calls beyond the limit would never be applied: refusing them
+    // changes no result. The one trace they would have left is the colour
+    // stream's position after the build, for the pool colours they would
+    // have drawn (with "set rng old", where both streams are the C library's
+    // one generator, also the choices among definitions for the rest of the
+    // generation). A "set maxobjects" that raises the limit later in the
+    // same generation no longer lets the build go on.
+    // Depth-first, the build ends after the call being applied, so none of
+    // an action's children would ever be applied.
+    return ruleSet->getRecurseDepth() ? 0 : int(room);
 }
 
 void Builder::applyTakenState()

@@ -47,6 +47,10 @@ public:
     // What the rules use while a pending call is applied.
     State& getState() { return state; }
     QVector<RuleState>& getNextStack() { return nextStack; }
+    // How many of `children` new pending calls an action may append to the
+    // next stack (the first ones, in their order); fewer than asked once the
+    // pending calls reach their limit, which then ends the build.
+    int admitPendingCalls(qint64 children);
     ColorPool* getColorPool() const { return colorPool.get(); }
     Rendering::Renderer* getRenderer() const { return renderTarget; }
     void increaseObjectCount() { objects++; }
@@ -68,6 +72,7 @@ private:
     void takePending(RuleState& entry);
     void applyTakenState();
     bool isOutsideSizeLimits();
+    qint64 pendingLimit() const;
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);
@@ -118,6 +123,9 @@ private:
     int generation = 0;
     int maxTerminated = 0;
     int minTerminated = 0;
+    // Set once an action was refused pending calls; the limit that refused.
+    bool pendingLimitHit = false;
+    qint64 pendingLimitActed = 0;
 };
 
 // Readers of the vector and matrix values of "set" statements.

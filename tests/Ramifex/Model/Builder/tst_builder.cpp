@@ -180,6 +180,23 @@ void TestBuilder::limitsAndReport_data()
         << "set maxobjects 10\n10 * { x 1 } box" << 0 << QStringList{pendingReached.arg(10), useMaxObjectsLonger};
     QTest::newRow("doubling calls stop at the pending limit")
         << "rule r { r r }\nr" << 0 << QStringList{pendingReached.arg(100000), useMaxObjectsLonger};
+    // Pending calls that could never be applied are not stored: memory stays
+    // bounded however many children one application asks for.
+    const QString billionBoxes = "1000 * { x 1 } 1000 * { y 1 } 1000 * { z 1 } box";
+    QTest::newRow("a billion children of one call") << billionBoxes << 0
+                                                   << QStringList{pendingReached.arg(100000), useMaxObjectsLonger};
+    QTest::newRow("the generation that reaches the pending limit is completed")
+        << "set maxobjects 1000\nbox\nr\nbox\nrule r { " + billionBoxes + " }" << 2
+        << QStringList{pendingReached.arg(1000), useMaxObjectsLonger};
+    QTest::newRow("thousandfold growth within one generation")
+        << "set maxobjects 2000\nrule r { box 1000 * { x 1 } r }\nr" << 1
+        << QStringList{pendingReached.arg(2000), useMaxObjectsLonger};
+    QTest::newRow("depth-first a billion children of one call")
+        << "set recursion depth\n" + billionBoxes << 0
+        << QStringList{pendingReached.arg(1 << 22), useMaxObjectsLonger};
+    QTest::newRow("depth-first the pending calls may outnumber the object limit")
+        << "set recursion depth\nset maxobjects 10\n1000 * { x 1 } box" << 10
+        << QStringList{objectsReached.arg(10), useMaxObjects};
     QTest::newRow("max size drops large branches")
         << "set maxsize 0.5\n{ s 0.2 } box\n{ s 0.4 } box\nbox" << 1
         << QStringList{"Terminated 2 branches, because the dimension was greater than max size (0.5)"};
