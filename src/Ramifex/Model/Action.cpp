@@ -66,7 +66,7 @@ void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
     // The budget and the snapshot are the same for every child; the
     // transformations change neither.
     State base = builder->getState();
-    if (!snapshot)
+    if (!snapshot && builder->needsSnapshots())
         snapshot = base.makeSnapshot();
     base.setPreviousState(snapshot);
     if (callingRule)

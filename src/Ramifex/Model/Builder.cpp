@@ -3,6 +3,8 @@
 #include "Ramifex/Model/ColorPool.h"
 #include "Ramifex/Model/CustomRule.h"
 #include "Ramifex/Model/PrimitiveClass.h"
+#include "Ramifex/Model/PrimitiveRule.h"
+#include "Ramifex/Model/RuleRef.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/Renderer.h"
 #include "Ramifex/Model/Rule.h"
@@ -19,6 +21,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 using VelmoraCore::Exceptions::Exception;
@@ -103,6 +106,20 @@ bool toFloats(const QStringList& parts, float* out)
     return true;
 }
 
+bool callsMesh(const RuleSet& ruleSet)
+{
+    QList<Rule*> rules = ruleSet.getRules();
+    rules.append(ruleSet.getTopLevelRule());
+    for (const Rule* rule : rules) {
+        for (const RuleRef* ref : rule->getRuleRefs()) {
+            const auto* primitive = dynamic_cast<const PrimitiveRule*>(ref->getRule());
+            if (primitive && primitive->getType() == PrimitiveRule::Mesh)
+                return true;
+        }
+    }
+    return false;
+}
+
 void useCLibraryGenerators(bool cLibrary)
 {
     for (VelmoraCore::Math::RandomNumberGenerator* stream : {RandomSources::geometry, RandomSources::color}) {
@@ -177,6 +194,7 @@ void Builder::build()
     maxTerminated = 0;
     minTerminated = 0;
     pendingLimitHit = false;
+    snapshotsNeeded = callsMesh(*ruleSet);
     if (verbose)
         INFO("Starting builder...");
 
@@ -311,6 +329,21 @@ void Builder::takePending(RuleState& entry)
         RandomSources::setSeed(state.seed);
         state.seed = RandomSources::geometry->getInt();
     }
+}
+
+QMap<const Rule*, int> Builder::tableWithBudget(const QMap<const Rule*, int>& table, const Rule* rule, int depth)
+{
+    // Tables that share their data are equal; an empty table has no node.
+    const quintptr identity = table.isEmpty() ? 0 : quintptr(&*table.constBegin());
+    BudgetTable& remembered = budgetTables[(identity >> 4) % std::size(budgetTables)];
+    if (!remembered.source.isSharedWith(table) || remembered.rule != rule || remembered.depth != depth) {
+        remembered.source = table;
+        remembered.rule = rule;
+        remembered.depth = depth;
+        remembered.result = table;
+        remembered.result.insert(rule, depth);
+    }
+    return remembered.result;
 }
 
 qint64 Builder::pendingLimit() const

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Math/Vector3f.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -52,6 +53,13 @@ public:
     // pending calls reach their limit, which then ends the build.
     int admitPendingCalls(qint64 children);
     ColorPool* getColorPool() const { return colorPool.get(); }
+    // Whether any call of the rule set draws a mesh, the one reader of the
+    // parent snapshots that children made under transformation lists carry.
+    bool needsSnapshots() const { return snapshotsNeeded; }
+    // `table` with `rule`'s budget set to `depth`. The states of one
+    // generation mostly hold one and the same table, so the result is
+    // remembered and handed out again, shared, instead of made anew.
+    QMap<const Rule*, int> tableWithBudget(const QMap<const Rule*, int>& table, const Rule* rule, int depth);
     Rendering::Renderer* getRenderer() const { return renderTarget; }
     void increaseObjectCount() { objects++; }
 
@@ -64,6 +72,12 @@ public:
 
 private:
     struct Progress;
+    struct BudgetTable {
+        QMap<const Rule*, int> source;
+        const Rule* rule = nullptr;
+        int depth = 0;
+        QMap<const Rule*, int> result;
+    };
 
     using Command = void (Builder::*)(const QString& value);
 
@@ -126,6 +140,11 @@ private:
     // Set once an action was refused pending calls; the limit that refused.
     bool pendingLimitHit = false;
     qint64 pendingLimitActed = 0;
+    bool snapshotsNeeded = true;
+    // Tables with a budget set, by their source table. Depth-first, the
+    // tables of the few levels above the call being applied take turns, so
+    // a handful of them are remembered at once.
+    BudgetTable budgetTables[16];
 };
 
 // Readers of the vector and matrix values of "set" statements.

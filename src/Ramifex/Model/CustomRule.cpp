@@ -65,7 +65,7 @@ void CustomRule::applyActionsWithBudget(Builder* builder, int newDepth)
     // action would otherwise copy and change.
     State& state = builder->getState();
     const QMap<const Rule*, int> depths = state.maxDepths;
-    state.maxDepths.insert(this, newDepth);
+    state.maxDepths = builder->tableWithBudget(depths, this, newDepth);
     applyActions(builder);
     state.maxDepths = depths;
 }

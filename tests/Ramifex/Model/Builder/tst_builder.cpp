@@ -145,6 +145,8 @@ private slots:
     void depthFirstOrder_data();
     void depthFirstOrder();
     void definitionKeepsOwnLimitDepthFirst();
+    void meshesStartAtTheParentFrame_data();
+    void meshesStartAtTheParentFrame();
     void branchSeeds_data();
     void branchSeeds();
     void sameSeedSameCalls();
@@ -260,6 +262,28 @@ void TestBuilder::definitionKeepsOwnLimitDepthFirst()
         buildScript("set recursion depth\nrule r md 3 { box { x 1 } r }\nrule r md 3 { sphere { x 1 } r }\nr");
     QCOMPARE(result.error, QString());
     QVERIFY2(result.objects >= 3 && result.objects <= 6, qPrintable(QString::number(result.objects)));
+}
+
+void TestBuilder::meshesStartAtTheParentFrame_data()
+{
+    QTest::addColumn<QString>("script");
+
+    // The parent snapshots are made only for scripts that draw meshes;
+    // every way of calling one must be seen.
+    QTest::newRow("plain") << "r\nrule r { { x 1 } mesh }";
+    QTest::newRow("with a class") << "r\nrule r { { x 1 } mesh::shiny }";
+    QTest::newRow("one of several definitions") << "r\nrule r w 0 { box }\nrule r { { x 1 } mesh }";
+    QTest::newRow("from the top level") << "{ x 1 } mesh";
+}
+
+void TestBuilder::meshesStartAtTheParentFrame()
+{
+    QFETCH(QString, script);
+
+    const BuildResult result = buildScript(script);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(withPrefix(result.calls, "drawMesh").size(), 1);
+    QVERIFY(!result.infos.contains("No prev"));
 }
 
 void TestBuilder::branchSeeds_data()
