@@ -142,6 +142,7 @@ void Action::appendChildrenIncrementally(Builder* builder, const State& base, in
 {
     QVector<RuleState>& next = builder->getNextStack();
     const int first = next.size();
+    builder->reserveNextStack(first + children);
     next.resize(first + children);
     Rule* rule = ruleRef->getRule();
     fillChildren(next.data() + first, 0, base, 1, children);

@@ -20,6 +20,10 @@
 #include <QProgressDialog>
 #include <QStringList>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -118,6 +122,24 @@ bool callsMesh(const RuleSet& ruleSet)
         }
     }
     return false;
+}
+
+// A generation of a million pending calls takes a page fault every 4 KB of
+// its vector, which costs about as much as making the calls; backed by huge
+// pages it takes one every 2 MB. Only whole huge pages inside the vector's
+// memory are asked for, and the kernel may ignore the request.
+void adviseHugePages(const void* begin, qint64 bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    const quintptr hugePage = quintptr(2) << 20;
+    const quintptr first = (quintptr(begin) + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (quintptr(begin) + quintptr(bytes)) & ~(hugePage - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(begin);
+    Q_UNUSED(bytes);
+#endif
 }
 
 void useCLibraryGenerators(bool cLibrary)
@@ -274,7 +296,7 @@ void Builder::expandBreadthFirst(Progress& progress)
         // step by step moves them all again and again. Pages that stay
         // unused are never touched, so the room costs no memory; the bound
         // keeps the address space asked for within reason.
-        nextStack.reserve(stack.size() + std::min(stack.size(), 1 << 22));
+        reserveNextStack(qint64(stack.size()) + std::min(stack.size(), 1 << 22));
         for (RuleState& entry : stack) {
             const int childrenBefore = nextStack.size();
             takePending(entry);
@@ -344,6 +366,17 @@ QMap<const Rule*, int> Builder::tableWithBudget(const QMap<const Rule*, int>& ta
         remembered.result.insert(rule, depth);
     }
     return remembered.result;
+}
+
+void Builder::reserveNextStack(qint64 entries)
+{
+    if (entries <= nextStack.capacity())
+        return;
+    // Growing by at least half again keeps many small requests of one
+    // generation from copying the vector each time.
+    const qint64 grown = std::max(entries, qint64(nextStack.capacity()) * 3 / 2);
+    nextStack.reserve(int(std::min(grown, vectorCeiling)));
+    adviseHugePages(nextStack.constData(), qint64(nextStack.capacity()) * qint64(sizeof(RuleState)));
 }
 
 qint64 Builder::pendingLimit() const

@@ -52,6 +52,8 @@ public:
     // next stack (the first ones, in their order); fewer than asked once the
     // pending calls reach their limit, which then ends the build.
     int admitPendingCalls(qint64 children);
+    // Room for this many entries in the next stack, made before they come.
+    void reserveNextStack(qint64 entries);
     ColorPool* getColorPool() const { return colorPool.get(); }
     // Whether any call of the rule set draws a mesh, the one reader of the
     // parent snapshots that children made under transformation lists carry.
