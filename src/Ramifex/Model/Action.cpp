@@ -35,12 +35,12 @@ void Action::setRule(QString ruleName)
 
 void Action::apply(Builder* builder, Rule* callingRule, int newDepth) const
 {
-    QSharedPointer<const PreviousState> snapshot;
+    SharedPreviousState snapshot;
     apply(builder, callingRule, newDepth, snapshot);
 }
 
 void Action::apply(Builder* builder, Rule* callingRule, int newDepth,
-                   QSharedPointer<const PreviousState>& snapshot) const
+                   SharedPreviousState& snapshot) const
 {
     if (setAction)
         builder->setCommand(setAction->key, setAction->value);
@@ -61,7 +61,7 @@ void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) c
 }
 
 void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
-                        QSharedPointer<const PreviousState>& snapshot) const
+                        SharedPreviousState& snapshot) const
 {
     // The budget and the snapshot are the same for every child; the
     // transformations change neither.

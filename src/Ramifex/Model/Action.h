@@ -7,7 +7,6 @@
 #include "Ramifex/Model/TransformationLoop.h"
 
 #include <QList>
-#include <QSharedPointer>
 #include <QString>
 
 #include <memory>
@@ -41,7 +40,7 @@ public:
     // starts null and is made by the first action that needs it, so that
     // all children under transformation lists share it.
     void apply(Builder* builder, Rule* callingRule, int newDepth,
-               QSharedPointer<const PreviousState>& snapshot) const;
+               SharedPreviousState& snapshot) const;
 
     const QList<TransformationLoop>& getLoops() const { return loops; }
     RuleRef* getRuleRef() const { return ruleRef.get(); }
@@ -50,7 +49,7 @@ public:
 private:
     void applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const;
     void applyLoops(Builder* builder, Rule* callingRule, int newDepth,
-                    QSharedPointer<const PreviousState>& snapshot) const;
+                    SharedPreviousState& snapshot) const;
     static int timesApplied(const TransformationLoop& loop);
     void appendOnlyChild(Builder* builder, State&& base) const;
     void appendChildrenOneByOne(Builder* builder, const State& base, int children) const;

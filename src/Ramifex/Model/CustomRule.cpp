@@ -52,7 +52,7 @@ void CustomRule::applyActions(Builder* builder)
     // The state does not change from one action to the next (a "set"
     // statement never touches the frame or the colour), so all children
     // made under transformation lists share one snapshot of it.
-    QSharedPointer<const PreviousState> snapshot;
+    SharedPreviousState snapshot;
     for (const Action& action : actions)
         action.apply(builder, nullptr, 0, snapshot);
 }

@@ -5,7 +5,6 @@
 #include "VelmoraCore/Math/Vector3f.h"
 
 #include <QMap>
-#include <QSharedPointer>
 
 namespace Ramifex {
 namespace Model {
@@ -21,8 +20,8 @@ public:
     void setPreviousState(VelmoraCore::Math::Matrix4f matrix, VelmoraCore::Math::Vector3f hsv, float alpha);
     // The snapshot of this state's own frame and colour, as its children
     // made under a transformation list get it; shareable among them.
-    QSharedPointer<const PreviousState> makeSnapshot() const;
-    void setPreviousState(QSharedPointer<const PreviousState> snapshot) { previous = std::move(snapshot); }
+    SharedPreviousState makeSnapshot() const;
+    void setPreviousState(SharedPreviousState snapshot) { previous = std::move(snapshot); }
     // Null at the top level, where no parent frame exists.
     const PreviousState* getPreviousState() const { return previous.data(); }
 
@@ -36,7 +35,7 @@ private:
     // A snapshot never changes once made (setPreviousState makes a new one),
     // so copies of a state may share it and still each have their own; the
     // siblings of one action then cost one snapshot instead of one each.
-    QSharedPointer<const PreviousState> previous;
+    SharedPreviousState previous;
 };
 
 } // namespace Model
