@@ -20,10 +20,6 @@
 #include <QProgressDialog>
 #include <QStringList>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -122,24 +118,6 @@ bool callsMesh(const RuleSet& ruleSet)
         }
     }
     return false;
-}
-
-// A generation of a million pending calls takes a page fault every 4 KB of
-// its vector, which costs about as much as making the calls; backed by huge
-// pages it takes one every 2 MB. Only whole huge pages inside the vector's
-// memory are asked for, and the kernel may ignore the request.
-void adviseHugePages(const void* begin, qint64 bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const quintptr hugePage = quintptr(2) << 20;
-    const quintptr first = (quintptr(begin) + hugePage - 1) & ~(hugePage - 1);
-    const quintptr end = (quintptr(begin) + quintptr(bytes)) & ~(hugePage - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(begin);
-    Q_UNUSED(bytes);
-#endif
 }
 
 void useCLibraryGenerators(bool cLibrary)
@@ -376,7 +354,6 @@ void Builder::reserveNextStack(qint64 entries)
     // generation from copying the vector each time.
     const qint64 grown = std::max(entries, qint64(nextStack.capacity()) * 3 / 2);
     nextStack.reserve(int(std::min(grown, vectorCeiling)));
-    adviseHugePages(nextStack.constData(), qint64(nextStack.capacity()) * qint64(sizeof(RuleState)));
 }
 
 qint64 Builder::pendingLimit() const
