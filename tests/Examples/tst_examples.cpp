@@ -8,11 +8,10 @@
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "support/CapturingLogger.h"
 #include "support/RecordingRenderer.h"
+#include "support/ScriptPipeline.h"
 
 using namespace Ramifex::Parser;
 using Ramifex::Model::Builder;
@@ -96,10 +95,7 @@ void TestExamples::buildsWithoutWarnings()
     RecordingRenderer renderer;
     int objects = 0;
     try {
-        Tokenizer tokenizer(text);
-        VexelScriptParser parser(&tokenizer);
-        std::unique_ptr<RuleSet> ruleSet(parser.parseRuleset());
-        ruleSet->resolveNames();
+        const std::unique_ptr<RuleSet> ruleSet = RamifexTest::parseRuleSet(text);
         renderer.begin();
         Builder builder(&renderer, ruleSet.get(), true);
         builder.build();

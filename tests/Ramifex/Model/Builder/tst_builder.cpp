@@ -4,15 +4,12 @@
 
 #include "support/CapturingLogger.h"
 #include "support/RecordingRenderer.h"
+#include "support/ScriptPipeline.h"
 
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/ColorPool.h"
 #include "Ramifex/Model/PrimitiveClass.h"
-#include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/RuleSet.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 
 #include <QAbstractButton>
@@ -77,13 +74,8 @@ BuildResult buildScript(const QString& script, int seed = 1, RecordingRenderer* 
         renderer = &ownRenderer;
     CapturingLogger logger;
     BuildResult result;
-    Ramifex::Model::RandomSources::setSeed(seed);
     try {
-        Ramifex::Parser::Preprocessor preprocessor;
-        Ramifex::Parser::Tokenizer tokenizer(preprocessor.process(script, seed));
-        Ramifex::Parser::VexelScriptParser parser(&tokenizer);
-        result.ruleSet.reset(parser.parseRuleset());
-        result.ruleSet->resolveNames();
+        result.ruleSet = RamifexTest::parseScript(script, seed);
         Builder builder(renderer, result.ruleSet.get(), true);
         try {
             builder.build();

@@ -1,12 +1,9 @@
 #include "Ramifex/Model/Builder.h"
-#include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Model/Rendering/ObjRenderer.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "support/CapturingLogger.h"
+#include "support/ScriptPipeline.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,12 +21,7 @@ namespace {
 // resolve, build into the renderer, and write the file.
 QString exportScript(const QString& script, ObjRenderer& renderer, const QString& path)
 {
-    Ramifex::Model::RandomSources::setSeed(1);
-    Ramifex::Parser::Preprocessor preprocessor;
-    Ramifex::Parser::Tokenizer tokenizer(preprocessor.process(script, 1));
-    Ramifex::Parser::VexelScriptParser parser(&tokenizer);
-    std::unique_ptr<RuleSet> ruleSet(parser.parseRuleset());
-    ruleSet->resolveNames();
+    const std::unique_ptr<RuleSet> ruleSet = RamifexTest::parseScript(script, 1);
     renderer.begin();
     Builder builder(&renderer, ruleSet.get(), false);
     builder.build();

@@ -1,14 +1,11 @@
 #include <QtTest>
 
 #include "Ramifex/Model/Builder.h"
-#include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Model/Rendering/Template.h"
 #include "Ramifex/Model/Rendering/TemplateRenderer.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Exceptions/Exception.h"
+#include "support/ScriptPipeline.h"
 #include "support/CapturingLogger.h"
 
 #include <QImage>
@@ -46,12 +43,7 @@ QString renderThroughTemplate(const Template& templ, const QString& script, cons
     renderer.begin();
 
     const int seed = 7;
-    Ramifex::Model::RandomSources::setSeed(seed);
-    Ramifex::Parser::Preprocessor preprocessor;
-    Ramifex::Parser::Tokenizer tokenizer(preprocessor.process(script, seed));
-    Ramifex::Parser::VexelScriptParser parser(&tokenizer);
-    std::unique_ptr<RuleSet> ruleSet(parser.parseRuleset());
-    ruleSet->resolveNames();
+    const std::unique_ptr<RuleSet> ruleSet = RamifexTest::parseScript(script, seed);
     Builder builder(&renderer, ruleSet.get(), false);
     builder.build();
     renderer.end();
