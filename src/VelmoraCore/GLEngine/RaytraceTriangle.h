@@ -18,11 +18,8 @@ public:
     RaytraceTriangle() = default;
     RaytraceTriangle(Math::Vector3f p1, Math::Vector3f p2, Math::Vector3f p3,
                      Math::Vector3f normal1, Math::Vector3f normal2, Math::Vector3f normal3);
-    RaytraceTriangle(const RaytraceTriangle&) = default;
-    RaytraceTriangle& operator=(const RaytraceTriangle&) = default;
-    ~RaytraceTriangle() = default;
 
-    virtual bool intersect(RayInfo* ray) const;
+    bool intersect(RayInfo* ray) const;
     void expandBoundingBox(Math::Vector3f& from, Math::Vector3f& to) const;
 
     // Appends the two single-sided triangles of the quad q1 q2 q3 q4, hit by
