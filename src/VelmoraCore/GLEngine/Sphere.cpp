@@ -19,17 +19,11 @@ constexpr int sphereStacks = 7;
 } // namespace
 
 Sphere::Sphere(Vector3f centre, float radius)
-    : centre(centre), radius(radius), quadric(gluNewQuadric())
+    : centre(centre), radius(radius)
 {
-    gluQuadricDrawStyle(quadric, GLU_FILL);
     const Vector3f r(radius, radius, radius);
     from = centre - r;
     to = centre + r;
-}
-
-Sphere::~Sphere()
-{
-    gluDeleteQuadric(quadric);
 }
 
 QString Sphere::name() const
@@ -75,7 +69,12 @@ void Sphere::draw()
         glScalef(radius, radius, radius);
         glCallList(list);
     } else {
+        // No list to call: tessellate this sphere on its own. Rare enough
+        // that no sphere keeps a quadric for it.
+        GLUquadric* quadric = gluNewQuadric();
+        gluQuadricDrawStyle(quadric, GLU_FILL);
         gluSphere(quadric, radius, sphereSlices, sphereStacks);
+        gluDeleteQuadric(quadric);
     }
     glPopMatrix();
 }

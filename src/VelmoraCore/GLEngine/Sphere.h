@@ -2,8 +2,6 @@
 
 #include "VelmoraCore/GLEngine/Object3D.h"
 
-struct GLUquadric;
-
 namespace VelmoraCore {
 namespace GLEngine {
 
@@ -11,7 +9,6 @@ namespace GLEngine {
 class Sphere : public Object3D {
 public:
     Sphere(Math::Vector3f centre, float radius);
-    ~Sphere() override;
 
     QString name() const override;
     void draw() override;
@@ -24,7 +21,6 @@ public:
 
     Math::Vector3f centre;
     float radius;
-    GLUquadric* quadric;
 };
 
 } // namespace GLEngine
