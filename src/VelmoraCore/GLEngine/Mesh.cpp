@@ -12,7 +12,6 @@ Mesh::Mesh(Vector3f startBase, Vector3f startDir1, Vector3f startDir2,
     : startBase(startBase), startDir1(startDir1), startDir2(startDir2),
       endBase(endBase), endDir1(endDir1), endDir2(endDir2)
 {
-    secondaryColor[3] = 1;
     from = startBase;
     to = startBase;
     extendAABB(from, to, startBase + startDir1);
@@ -76,18 +75,13 @@ QVector<RaytraceTriangle> Mesh::makeTriangles() const
     return list;
 }
 
-void Mesh::buildTriangles()
+void Mesh::prepareForRaytracing()
 {
     triangles = makeTriangles();
     from = startBase;
     to = startBase;
     for (const RaytraceTriangle& triangle : triangles)
         triangle.expandBoundingBox(from, to);
-}
-
-void Mesh::prepareForRaytracing()
-{
-    buildTriangles();
 }
 
 bool Mesh::intersectsRay(RayInfo* ray) const

@@ -21,8 +21,6 @@ public:
     bool intersectsAABB(Math::Vector3f from, Math::Vector3f to) const override;
     void prepareForRaytracing() override;
 
-    void buildTriangles();
-
     Math::Vector3f startBase, startDir1, startDir2;
     Math::Vector3f endBase, endDir1, endDir2;
     QVector<RaytraceTriangle> triangles;
