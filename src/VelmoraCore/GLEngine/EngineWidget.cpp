@@ -386,7 +386,6 @@ void EngineWidget::drawFastPass()
     const int step = std::max(1, n / fastPassObjects);
     if (fastDrawOffset >= step)
         fastDrawOffset = 0;
-    qglColor(getVisibleForegroundColor());
     for (int i = fastDrawOffset; i < n; i += step)
         objects[i]->draw();
     glEnable(GL_LIGHTING);
@@ -507,7 +506,6 @@ void EngineWidget::rotate(double dx, double dy)
 {
     dragging = true;
     rotateWorld(dx, dy);
-    requireRedraw();
     suppressContextMenu = false;
 }
 
@@ -529,7 +527,6 @@ void EngineWidget::zoomAndRoll(double dx, double dy, bool bothButtons)
     if (scale < minimumScale)
         scale = minimumScale;
     rollWorld(dx);
-    requireRedraw();
     if (bothButtons)
         suppressContextMenu = true;
 }
