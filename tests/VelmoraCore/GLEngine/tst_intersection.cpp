@@ -1,5 +1,6 @@
 #include "VelmoraCore/GLEngine/Box.h"
 #include "VelmoraCore/GLEngine/Dot.h"
+#include "VelmoraCore/GLEngine/FiniteVector.h"
 #include "VelmoraCore/GLEngine/Grid.h"
 #include "VelmoraCore/GLEngine/Line.h"
 #include "VelmoraCore/GLEngine/Mesh.h"
@@ -28,11 +29,6 @@ const Vector3f noNormal(NAN, NAN, NAN);
 bool near(Vector3f a, Vector3f b)
 {
     return (a - b).length() < 1e-5f;
-}
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 // Coloured and made ready the way the ray tracer leaves every object.
