@@ -33,7 +33,6 @@ QString Triangle::name() const
 
 void Triangle::draw()
 {
-    glPushMatrix();
     glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, primaryColor);
     glPolygonMode(GL_FRONT, GL_FILL);
     glEnable(GL_CULL_FACE);
@@ -44,7 +43,6 @@ void Triangle::draw()
     glBegin(GL_TRIANGLES);
     vertex3(p1, p2, p3);
     glEnd();
-    glPopMatrix();
 }
 
 bool Triangle::intersectsRay(RayInfo* ray) const
