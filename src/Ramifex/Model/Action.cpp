@@ -33,12 +33,6 @@ void Action::setRule(QString ruleName)
     ruleRef = std::make_shared<RuleRef>(std::move(ruleName));
 }
 
-void Action::apply(Builder* builder, Rule* callingRule, int newDepth) const
-{
-    SharedPreviousState snapshot;
-    apply(builder, callingRule, newDepth, snapshot);
-}
-
 void Action::apply(Builder* builder, Rule* callingRule, int newDepth,
                    SharedPreviousState& snapshot) const
 {

@@ -34,11 +34,9 @@ public:
 
     // Appends the children of this call to the builder's next stack, or
     // executes the statement. A calling rule that is not null gets the
-    // budget newDepth in every child.
-    void apply(Builder* builder, Rule* callingRule, int newDepth) const;
-    // The same, for one of several actions applied to one state: `snapshot`
-    // starts null and is made by the first action that needs it, so that
-    // all children under transformation lists share it.
+    // budget newDepth in every child. `snapshot` starts null and is made by
+    // the first action applied to the state that needs it, so that all
+    // children under transformation lists share it.
     void apply(Builder* builder, Rule* callingRule, int newDepth,
                SharedPreviousState& snapshot) const;
 

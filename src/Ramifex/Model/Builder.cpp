@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QProgressDialog>
 #include <QStringList>

@@ -6,15 +6,11 @@
 #include "VelmoraCore/Math/Matrix4f.h"
 #include "VelmoraCore/Math/Vector3f.h"
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <QString>
 #include <QVector>
 
 #include <memory>
-#include <vector>
-
-class QProgressDialog;
 
 namespace Ramifex {
 namespace Model {

@@ -38,7 +38,6 @@ public:
     // in order of first call. Throws VelmoraCore::Exceptions::Exception.
     QStringList resolveNames();
     void setRulesMaxDepth(int depth);
-    void dumpInfo() const {}
     QStringList getUnreferencedNames();
 
     const QList<Rule*>& getRules() const { return rules; }

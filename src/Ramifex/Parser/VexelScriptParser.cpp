@@ -42,11 +42,6 @@ bool startsAction(Symbol::SymbolType type)
 
 VexelScriptParser::VexelScriptParser(Tokenizer* tokenizer) : tokenizer(tokenizer) {}
 
-RuleSet* VexelScriptParser::parseRuleset()
-{
-    return ruleset();
-}
-
 bool VexelScriptParser::accept(Symbol::SymbolType type)
 {
     if (symbol.type != type)
@@ -57,7 +52,7 @@ bool VexelScriptParser::accept(Symbol::SymbolType type)
 
 // Top-level statements keep their order as the top-level rule's actions,
 // whatever rule definitions stand between them.
-RuleSet* VexelScriptParser::ruleset()
+RuleSet* VexelScriptParser::parseRuleset()
 {
     std::unique_ptr<RuleSet> rules(new RuleSet());
     getSymbol();

@@ -29,11 +29,9 @@ public:
     // Exception of a rule that cannot be merged.
     Model::RuleSet* parseRuleset();
 
+private:
     // Reads on and returns true when the current symbol has that type.
     bool accept(Symbol::SymbolType type);
-
-private:
-    Model::RuleSet* ruleset();
     Model::CustomRule* parseRule();
     void parseRuleModifierList(Model::CustomRule* rule);
     Model::Action parseSetAction();

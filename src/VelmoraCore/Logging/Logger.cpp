@@ -12,10 +12,7 @@ Logger::Logger()
 
 Logger::~Logger()
 {
-    for (int i = loggers.size() - 1; i >= 0; --i) {
-        if (loggers[i] == this)
-            loggers.remove(i);
-    }
+    loggers.removeAll(this);
 }
 
 } // namespace Logging

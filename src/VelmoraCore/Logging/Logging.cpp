@@ -8,9 +8,12 @@ namespace Logging {
 
 namespace {
 
-// Pushed and popped together: one entry per pending timing.
-QStack<QElapsedTimer> timingStarts;
-QStack<QString> timingTexts;
+// One entry per pending timing, the innermost on top.
+struct Timing {
+    QElapsedTimer start;
+    QString text;
+};
+QStack<Timing> timings;
 
 QString seconds(double s)
 {
@@ -50,18 +53,18 @@ void CRITICAL(QString message)
 void TIME(QString text)
 {
     LOG(text, TimingLevel);
-    QElapsedTimer start;
-    start.start();
-    timingStarts.push(start);
-    timingTexts.push(text);
+    Timing timing{QElapsedTimer(), text};
+    timing.start.start();
+    timings.push(timing);
 }
 
 void TIME(int repetitions)
 {
-    if (timingStarts.isEmpty())
+    if (timings.isEmpty())
         return;
-    const qint64 ms = timingStarts.pop().elapsed();
-    const QString text = timingTexts.pop();
+    const Timing timing = timings.pop();
+    const qint64 ms = timing.start.elapsed();
+    const QString& text = timing.text;
     const double s = ms / 1000.0;
     if (repetitions != 0) {
         LOG(QString("Time: %1s for %2. %3 repetitions, %4s per repetition.")

@@ -58,7 +58,7 @@ public:
     // Reflection through the plane through the origin with this normal.
     static Matrix4f PlaneReflection(Vector3f normal)
     {
-        const Vector3f n = normal * (1.0f / normal.length());
+        const Vector3f n = normal.normalized();
         Matrix4f r;
         for (int row = 0; row < 3; row++)
             for (int column = 0; column < 3; column++)

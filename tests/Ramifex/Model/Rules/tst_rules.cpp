@@ -71,7 +71,8 @@ struct Harness {
     {
         builder.getNextStack().clear();
         builder.getState() = state;
-        action.apply(&builder, callingRule, newDepth);
+        SharedPreviousState snapshot;
+        action.apply(&builder, callingRule, newDepth, snapshot);
         return builder.getNextStack();
     }
 
