@@ -3,6 +3,7 @@
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "Ramifex/Model/Rendering/ListGrowth.h"
 #include "Ramifex/Model/Rendering/ObjTextWriter.h"
+#include "VelmoraCore/GLEngine/FiniteVector.h"
 #include "VelmoraCore/Logging/Logging.h"
 #include "VelmoraCore/Math/Matrix4f.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 
+using VelmoraCore::GLEngine::isFinite;
 using VelmoraCore::Math::Matrix4f;
 using VelmoraCore::Math::Vector3f;
 
@@ -18,11 +20,6 @@ namespace Model {
 namespace Rendering {
 
 namespace {
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 // One size check for four vectors: boxes append in fours, millions of times.
 void appendFour(QVector<Vector3f>& list, Vector3f a, Vector3f b, Vector3f c, Vector3f d)
