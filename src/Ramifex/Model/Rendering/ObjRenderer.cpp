@@ -148,7 +148,6 @@ ObjRenderer::~ObjRenderer() = default;
 void ObjRenderer::begin()
 {
     color = Vector3f(1, 0, 0);
-    alpha = 1.0;
 }
 
 void ObjRenderer::end() {}
@@ -161,7 +160,7 @@ QString ObjRenderer::renderClass()
 void ObjRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, PrimitiveClass* classID)
 {
     const Corners c(base, dir1, dir2, dir3);
-    selectGroup(classID->name, color, alpha);
+    selectGroup(classID->name, color);
     if (appendDistinctBox(exportGroups[currentGroup], c))
         return;
     ExportGroup& group = startPrimitive(classID);
@@ -246,10 +245,8 @@ void ObjRenderer::setColor(Vector3f rgb)
 
 void ObjRenderer::setBackgroundColor(Vector3f) {}
 
-void ObjRenderer::setAlpha(double a)
-{
-    alpha = a;
-}
+// Groups are named by class and colour; an OBJ file has no transparency.
+void ObjRenderer::setAlpha(double) {}
 
 // A mesh is grouped by its current colour only.
 void ObjRenderer::setPreviousColor(Vector3f) {}
@@ -263,7 +260,7 @@ void ObjRenderer::setPivot(Vector3f) {}
 void ObjRenderer::setPerspectiveAngle(double) {}
 void ObjRenderer::callCommand(const QString&, const QString&) {}
 
-void ObjRenderer::selectGroup(const QString& className, Vector3f rgb, double)
+void ObjRenderer::selectGroup(const QString& className, Vector3f rgb)
 {
     if (selectionValid_ && className == selectedClass_ && rgb == selectedColor_)
         return;
@@ -274,10 +271,8 @@ void ObjRenderer::selectGroup(const QString& className, Vector3f rgb, double)
         name += colorName(rgb);
     if (name.isEmpty())
         name = QStringLiteral("default");
-    auto group = exportGroups.find(name);
-    if (group == exportGroups.end())
-        group = exportGroups.insert(name, ExportGroup());
-    group->name = name;
+    if (!exportGroups.contains(name))
+        exportGroups[name].name = name;
     currentGroup = name;
     selectedClass_ = className;
     selectedColor_ = rgb;
@@ -343,7 +338,7 @@ bool ObjRenderer::writeObj(QTextStream& stream)
 
 ExportGroup& ObjRenderer::startPrimitive(PrimitiveClass* classID)
 {
-    selectGroup(classID->name, color, alpha);
+    selectGroup(classID->name, color);
     primitive_.vertices.clear();
     primitive_.normals.clear();
     primitive_.faces.clear();
