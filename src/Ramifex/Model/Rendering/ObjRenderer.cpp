@@ -21,18 +21,6 @@ namespace Rendering {
 
 namespace {
 
-// One size check for four vectors: boxes append in fours, millions of times.
-void appendFour(QVector<Vector3f>& list, Vector3f a, Vector3f b, Vector3f c, Vector3f d)
-{
-    const int start = list.size();
-    list.resize(start + 4);
-    Vector3f* target = list.data() + start;
-    target[0] = a;
-    target[1] = b;
-    target[2] = c;
-    target[3] = d;
-}
-
 // The unit direction of latitude `theta` and longitude `phi` (degrees). The
 // conversion factor is 3.1415/180 in single precision, a little below pi/180,
 // and stays so: it decides where every exported sphere vertex lies.
@@ -80,6 +68,7 @@ bool isNumber(Vector3f v)
     return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z);
 }
 
+// One size check for all the vectors: boxes append them millions of times.
 template <int count>
 void appendAll(QVector<Vector3f>& list, const Vector3f (&vectors)[count])
 {
@@ -296,7 +285,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
 {
     const int n = group.vertices.size();
     const int m = group.normals.size();
-    appendFour(group.vertices, c0, c1, c2, c3);
+    appendAll(group.vertices, {c0, c1, c2, c3});
     const Vector3f normal = flatNormal(c0, c1, c3);
     if (!isFinite(normal)) {
         // Zero area: there is no normal to write, and "nan" would make
@@ -305,7 +294,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
                             FaceCorner(n + 3, FaceCorner::noNormal), FaceCorner(n + 4, FaceCorner::noNormal)});
         return;
     }
-    appendFour(group.normals, normal, normal, normal, normal);
+    appendAll(group.normals, {normal, normal, normal, normal});
     group.faces.append({FaceCorner(n + 1, m + 1), FaceCorner(n + 2, m + 2), FaceCorner(n + 3, m + 3),
                         FaceCorner(n + 4, m + 4)});
 }
@@ -313,7 +302,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
 void ObjRenderer::addEdgeLoop(ExportGroup& group, Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3)
 {
     const int n = group.vertices.size();
-    appendFour(group.vertices, c0, c1, c2, c3);
+    appendAll(group.vertices, {c0, c1, c2, c3});
     const int none = FaceCorner::noNormal;
     group.faces.append({FaceCorner(n + 1, none), FaceCorner(n + 2, none)});
     group.faces.append({FaceCorner(n + 2, none), FaceCorner(n + 3, none)});
