@@ -31,10 +31,7 @@ public:
 
     // Number of entries.
     int size() const { return ends_.size(); }
-    bool isEmpty() const { return ends_.isEmpty(); }
     Entry operator[](int entry) const;
-    // Number of corners in all entries together.
-    int cornerCount() const { return corners_.size(); }
 
     void append(const FaceCorner* corners, int count);
     void append(std::initializer_list<FaceCorner> corners) { append(corners.begin(), int(corners.size())); }

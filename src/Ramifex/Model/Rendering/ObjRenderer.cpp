@@ -3,6 +3,7 @@
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "Ramifex/Model/Rendering/ListGrowth.h"
 #include "Ramifex/Model/Rendering/ObjTextWriter.h"
+#include "VelmoraCore/GLEngine/FiniteVector.h"
 #include "VelmoraCore/Logging/Logging.h"
 #include "VelmoraCore/Math/Matrix4f.h"
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 
+using VelmoraCore::GLEngine::isFinite;
 using VelmoraCore::Math::Matrix4f;
 using VelmoraCore::Math::Vector3f;
 
@@ -18,23 +20,6 @@ namespace Model {
 namespace Rendering {
 
 namespace {
-
-bool isFinite(Vector3f v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// One size check for four vectors: boxes append in fours, millions of times.
-void appendFour(QVector<Vector3f>& list, Vector3f a, Vector3f b, Vector3f c, Vector3f d)
-{
-    const int start = list.size();
-    list.resize(start + 4);
-    Vector3f* target = list.data() + start;
-    target[0] = a;
-    target[1] = b;
-    target[2] = c;
-    target[3] = d;
-}
 
 // The unit direction of latitude `theta` and longitude `phi` (degrees). The
 // conversion factor is 3.1415/180 in single precision, a little below pi/180,
@@ -83,6 +68,7 @@ bool isNumber(Vector3f v)
     return !std::isnan(v.x) && !std::isnan(v.y) && !std::isnan(v.z);
 }
 
+// One size check for all the vectors: boxes append them millions of times.
 template <int count>
 void appendAll(QVector<Vector3f>& list, const Vector3f (&vectors)[count])
 {
@@ -151,7 +137,6 @@ ObjRenderer::~ObjRenderer() = default;
 void ObjRenderer::begin()
 {
     color = Vector3f(1, 0, 0);
-    alpha = 1.0;
 }
 
 void ObjRenderer::end() {}
@@ -164,7 +149,7 @@ QString ObjRenderer::renderClass()
 void ObjRenderer::drawBox(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, PrimitiveClass* classID)
 {
     const Corners c(base, dir1, dir2, dir3);
-    selectGroup(classID->name, color, alpha);
+    selectGroup(classID->name, color);
     if (appendDistinctBox(exportGroups[currentGroup], c))
         return;
     ExportGroup& group = startPrimitive(classID);
@@ -249,10 +234,8 @@ void ObjRenderer::setColor(Vector3f rgb)
 
 void ObjRenderer::setBackgroundColor(Vector3f) {}
 
-void ObjRenderer::setAlpha(double a)
-{
-    alpha = a;
-}
+// Groups are named by class and colour; an OBJ file has no transparency.
+void ObjRenderer::setAlpha(double) {}
 
 // A mesh is grouped by its current colour only.
 void ObjRenderer::setPreviousColor(Vector3f) {}
@@ -266,7 +249,7 @@ void ObjRenderer::setPivot(Vector3f) {}
 void ObjRenderer::setPerspectiveAngle(double) {}
 void ObjRenderer::callCommand(const QString&, const QString&) {}
 
-void ObjRenderer::selectGroup(const QString& className, Vector3f rgb, double)
+void ObjRenderer::selectGroup(const QString& className, Vector3f rgb)
 {
     if (selectionValid_ && className == selectedClass_ && rgb == selectedColor_)
         return;
@@ -277,10 +260,8 @@ void ObjRenderer::selectGroup(const QString& className, Vector3f rgb, double)
         name += colorName(rgb);
     if (name.isEmpty())
         name = QStringLiteral("default");
-    auto group = exportGroups.find(name);
-    if (group == exportGroups.end())
-        group = exportGroups.insert(name, ExportGroup());
-    group->name = name;
+    if (!exportGroups.contains(name))
+        exportGroups[name].name = name;
     currentGroup = name;
     selectedClass_ = className;
     selectedColor_ = rgb;
@@ -304,7 +285,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
 {
     const int n = group.vertices.size();
     const int m = group.normals.size();
-    appendFour(group.vertices, c0, c1, c2, c3);
+    appendAll(group.vertices, {c0, c1, c2, c3});
     const Vector3f normal = flatNormal(c0, c1, c3);
     if (!isFinite(normal)) {
         // Zero area: there is no normal to write, and "nan" would make
@@ -313,7 +294,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
                             FaceCorner(n + 3, FaceCorner::noNormal), FaceCorner(n + 4, FaceCorner::noNormal)});
         return;
     }
-    appendFour(group.normals, normal, normal, normal, normal);
+    appendAll(group.normals, {normal, normal, normal, normal});
     group.faces.append({FaceCorner(n + 1, m + 1), FaceCorner(n + 2, m + 2), FaceCorner(n + 3, m + 3),
                         FaceCorner(n + 4, m + 4)});
 }
@@ -321,7 +302,7 @@ void ObjRenderer::addQuadFace(ExportGroup& group, Vector3f c0, Vector3f c1, Vect
 void ObjRenderer::addEdgeLoop(ExportGroup& group, Vector3f c0, Vector3f c1, Vector3f c2, Vector3f c3)
 {
     const int n = group.vertices.size();
-    appendFour(group.vertices, c0, c1, c2, c3);
+    appendAll(group.vertices, {c0, c1, c2, c3});
     const int none = FaceCorner::noNormal;
     group.faces.append({FaceCorner(n + 1, none), FaceCorner(n + 2, none)});
     group.faces.append({FaceCorner(n + 2, none), FaceCorner(n + 3, none)});
@@ -346,7 +327,7 @@ bool ObjRenderer::writeObj(QTextStream& stream)
 
 ExportGroup& ObjRenderer::startPrimitive(PrimitiveClass* classID)
 {
-    selectGroup(classID->name, color, alpha);
+    selectGroup(classID->name, color);
     primitive_.vertices.clear();
     primitive_.normals.clear();
     primitive_.faces.clear();

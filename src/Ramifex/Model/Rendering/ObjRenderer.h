@@ -53,8 +53,8 @@ public:
     void callCommand(const QString& renderClass, const QString& command) override;
 
     // Makes the group of the next primitive current, creating it when
-    // needed; `alpha` plays no part in the name.
-    void selectGroup(const QString& className, VelmoraCore::Math::Vector3f rgb, double alpha);
+    // needed.
+    void selectGroup(const QString& className, VelmoraCore::Math::Vector3f rgb);
 
     // One four-corner face with the flat normal of its first corner; a face
     // whose normal cannot be computed (zero area) gets no normal.
@@ -84,7 +84,6 @@ private:
     QMap<QString, ExportGroup> exportGroups;
     QString currentGroup;
     VelmoraCore::Math::Vector3f color;
-    double alpha = 1.0;
     int latResolution;
     int longResolution;
     bool groupByTagging;

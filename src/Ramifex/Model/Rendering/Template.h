@@ -25,7 +25,7 @@ public:
     // Fills the fields from a parsed document; warns, never throws.
     void parse(QDomDocument document);
 
-    QMap<QString, QString> getPrimitives() const { return primitives; }
+    const QMap<QString, QString>& getPrimitives() const { return primitives; }
     QString getDescription() const { return description; }
     QString getName() const { return name; }
     QString getDefaultExtension() const { return defaultExtension; }

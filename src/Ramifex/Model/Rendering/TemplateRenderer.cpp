@@ -80,7 +80,7 @@ QString TemplateRenderer::getOutput() const
     return output.join(QString()).remove(QChar('\r'));
 }
 
-bool TemplateRenderer::assertPrimitiveExists(QString key)
+bool TemplateRenderer::assertPrimitiveExists(const QString& key)
 {
     if (renderTemplate.getPrimitives().contains(key))
         return true;

@@ -56,7 +56,7 @@ public:
     QString getOutput() const;
 
     // Whether the template has the key; reports a missing key once.
-    bool assertPrimitiveExists(QString key);
+    bool assertPrimitiveExists(const QString& key);
     void doBeginEndSubstitutions(QString& text);
     void doStandardSubstitutions(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3, QString& text);
 

@@ -67,6 +67,12 @@ QStringList linesStartingWith(const QString& text, const QString& prefix)
     return found;
 }
 
+// The vectors' bytes: compares not-a-number and the sign of zero as well.
+QByteArray bitsOf(const QVector<Vector3f>& vectors)
+{
+    return QByteArray(reinterpret_cast<const char*>(vectors.constData()), vectors.size() * int(sizeof(Vector3f)));
+}
+
 const ExportGroup& onlyGroup(const ObjRenderer& renderer)
 {
     return renderer.getExportGroups().first();
@@ -274,10 +280,8 @@ void TestObjRenderer::boxesWeldAsTheirFaces()
     }
 
     const ExportGroup& group = onlyGroup(renderer);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(group.vertices.constData()), group.vertices.size() * 12),
-             QByteArray(reinterpret_cast<const char*>(expected.vertices.constData()), expected.vertices.size() * 12));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(group.normals.constData()), group.normals.size() * 12),
-             QByteArray(reinterpret_cast<const char*>(expected.normals.constData()), expected.normals.size() * 12));
+    QCOMPARE(bitsOf(group.vertices), bitsOf(expected.vertices));
+    QCOMPARE(bitsOf(group.normals), bitsOf(expected.normals));
     QCOMPARE(group.faces.size(), expected.faces.size());
     for (int i = 0; i < group.faces.size(); i++)
         QCOMPARE(group.faces[i].toVector(), expected.faces[i].toVector());
