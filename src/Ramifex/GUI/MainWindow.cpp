@@ -1017,7 +1017,7 @@ void MainWindow::markErrorLine(TextEdit* editor, int line)
     clearErrorMark();
     QTextDocument* document = editor->document();
     QTextBlock block = document->findBlockByNumber(qMin(line, document->blockCount() - 1));
-    block.setUserState(2);
+    block.setUserState(VexelScriptHighlighter::ErrorMark);
     oldDirtyPosition = block.position();
     errorTab = editor;
     rehighlight(document, block);
