@@ -140,7 +140,6 @@ void MainWindow::about()
 void MainWindow::init()
 {
     setAcceptDrops(true);
-    oldDirtyPosition = -1;
     setFocusPolicy(Qt::StrongFocus);
     version = VelmoraCore::Misc::VersionInfo(1, 5, 0, -1, QStringLiteral("(\"Marrowby\")"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -169,7 +168,6 @@ void MainWindow::init()
     createVariablesDock();
     setMouseTracking(true);
     logWelcome();
-    fullScreenEnabled = false;
     createOpenGLContextMenu();
     connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     readSettings();
