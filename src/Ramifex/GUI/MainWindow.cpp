@@ -108,11 +108,6 @@ QString MainWindow::getMiscDir()
     return DataDirectories::miscDir();
 }
 
-QString MainWindow::getTemplateDir()
-{
-    return getMiscDir();
-}
-
 QString MainWindow::getExamplesDir()
 {
     return DataDirectories::examplesDir();
