@@ -27,8 +27,7 @@ class ListWidgetLogger;
 }
 namespace GLEngine {
 class EngineWidget;
-class ProgressBox;
-} // namespace GLEngine
+}
 } // namespace VelmoraCore
 
 namespace Ramifex {
@@ -88,8 +87,6 @@ public:
     void enableAllWidgets();
 
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
-    VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
-    VariableEditor* getVariableEditor() const { return variableEditor; }
     bool isFullScreenEnabled() const { return fullScreenEnabled; }
 
     static QString strippedName(QString fullFileName);
@@ -203,7 +200,6 @@ private:
     QDockWidget* editorDockWidget = nullptr;
     QVector<QAction*> recentFileActions;
     QAction* recentFileSeparator = nullptr;
-    VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
     // The Log dock's logger; unregisters itself when the window goes.
     std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
     // A build processes events in its progress dialog; a second F5 then
