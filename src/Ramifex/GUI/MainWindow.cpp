@@ -560,7 +560,7 @@ QString MainWindow::strippedName(QString fullFileName)
 
 QString MainWindow::tabTitle(const TabInfo& info) const
 {
-    return QString("%1%3").arg(strippedName(info.filename), info.unsaved ? QStringLiteral("*") : QString());
+    return strippedName(info.filename) + (info.unsaved ? QStringLiteral("*") : QString());
 }
 
 QString MainWindow::uniqueUnnamedName()
