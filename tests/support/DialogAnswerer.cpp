@@ -50,10 +50,8 @@ void DialogAnswerer::poll()
     remainingMs_ -= pollIntervalMs;
     QWidget* dialog = QApplication::activeModalWidget();
     if (!dialog) {
-        if (remainingMs_ <= 0) {
-            timedOut_ = true;
+        if (remainingMs_ <= 0)
             timer_->stop();
-        }
         return;
     }
     timer_->stop();

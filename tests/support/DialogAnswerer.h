@@ -27,7 +27,6 @@ public:
     static DialogAnswerer* clickButton(const QString& buttonText, int timeoutMs = 5000);
 
     bool answered() const { return answered_; }
-    bool timedOut() const { return timedOut_; }
     // The text of the answered dialog (a message box's text, else its title).
     QString dialogText() const { return dialogText_; }
 
@@ -39,7 +38,6 @@ private:
     QTimer* timer_;
     int remainingMs_;
     bool answered_ = false;
-    bool timedOut_ = false;
     QString dialogText_;
 };
 

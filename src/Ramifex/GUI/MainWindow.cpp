@@ -108,11 +108,6 @@ QString MainWindow::getMiscDir()
     return DataDirectories::miscDir();
 }
 
-QString MainWindow::getTemplateDir()
-{
-    return getMiscDir();
-}
-
 QString MainWindow::getExamplesDir()
 {
     return DataDirectories::examplesDir();
@@ -140,7 +135,6 @@ void MainWindow::about()
 void MainWindow::init()
 {
     setAcceptDrops(true);
-    oldDirtyPosition = -1;
     setFocusPolicy(Qt::StrongFocus);
     version = VelmoraCore::Misc::VersionInfo(1, 5, 0, -1, QStringLiteral("(\"Marrowby\")"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -169,7 +163,6 @@ void MainWindow::init()
     createVariablesDock();
     setMouseTracking(true);
     logWelcome();
-    fullScreenEnabled = false;
     createOpenGLContextMenu();
     connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     readSettings();
@@ -348,7 +341,7 @@ void MainWindow::createToolBars()
     auto* resetButton = new QPushButton(QStringLiteral("Reset View"), renderToolBar);
     connect(resetButton, &QPushButton::clicked, this, &MainWindow::resetView);
     renderToolBar->addWidget(resetButton);
-    progressBox = new ProgressBox(this);
+    auto* progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
     // The in-window ray trace that its button starts is not built yet.
     progressBox->setEnabled(false);
@@ -364,7 +357,7 @@ void MainWindow::createStatusBar()
 
 void MainWindow::createMenus()
 {
-    fileMenu = menuBar()->addMenu(tr("&File"));
+    QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(newAction);
     fileMenu->addAction(openAction);
     fileMenu->addAction(saveAction);
@@ -377,7 +370,7 @@ void MainWindow::createMenus()
     fileMenu->addAction(closeAction);
     fileMenu->addAction(exitAction);
 
-    editMenu = menuBar()->addMenu(tr("&Edit"));
+    QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->addAction(cutAction);
     editMenu->addAction(copyAction);
     editMenu->addAction(pasteAction);
@@ -386,7 +379,7 @@ void MainWindow::createMenus()
     // The command snippets are not part of this build yet.
     editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
 
-    renderMenu = menuBar()->addMenu(tr("&Render"));
+    QMenu* renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
     renderMenu->addSeparator();
     renderMenu->addAction(raytraceProgressiveAction);
@@ -411,7 +404,7 @@ void MainWindow::createMenus()
     windowsMenu->setTitle(QStringLiteral("Windows"));
     menuBar()->addMenu(windowsMenu);
 
-    helpMenu = menuBar()->addMenu(tr("&Help"));
+    QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
     helpMenu->addAction(aboutAction);
     helpMenu->addSeparator();
     helpMenu->addAction(projectHomeAction);
@@ -567,7 +560,7 @@ QString MainWindow::strippedName(QString fullFileName)
 
 QString MainWindow::tabTitle(const TabInfo& info) const
 {
-    return QString("%1%3").arg(strippedName(info.filename), info.unsaved ? QStringLiteral("*") : QString());
+    return strippedName(info.filename) + (info.unsaved ? QStringLiteral("*") : QString());
 }
 
 QString MainWindow::uniqueUnnamedName()
@@ -1017,7 +1010,7 @@ void MainWindow::markErrorLine(TextEdit* editor, int line)
     clearErrorMark();
     QTextDocument* document = editor->document();
     QTextBlock block = document->findBlockByNumber(qMin(line, document->blockCount() - 1));
-    block.setUserState(2);
+    block.setUserState(VexelScriptHighlighter::ErrorMark);
     oldDirtyPosition = block.position();
     errorTab = editor;
     rehighlight(document, block);

@@ -27,8 +27,7 @@ class ListWidgetLogger;
 }
 namespace GLEngine {
 class EngineWidget;
-class ProgressBox;
-} // namespace GLEngine
+}
 } // namespace VelmoraCore
 
 namespace Ramifex {
@@ -66,7 +65,6 @@ public:
     // Data directories: the first existing candidate, else "[not found]".
     // Looked up anew on every call.
     static QString getMiscDir();
-    static QString getTemplateDir();
     static QString getExamplesDir();
 
     // The current tab's editor, or null when no tab is open.
@@ -89,8 +87,6 @@ public:
     void enableAllWidgets();
 
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
-    VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
-    VariableEditor* getVariableEditor() const { return variableEditor; }
     bool isFullScreenEnabled() const { return fullScreenEnabled; }
 
     static QString strippedName(QString fullFileName);
@@ -168,10 +164,6 @@ private:
     QAction* projectHomeAction = nullptr;
     QAction* referenceAction = nullptr;
     QAction* galleryAction = nullptr;
-    QMenu* fileMenu = nullptr;
-    QMenu* editMenu = nullptr;
-    QMenu* renderMenu = nullptr;
-    QMenu* helpMenu = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* renderToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
@@ -208,7 +200,6 @@ private:
     QDockWidget* editorDockWidget = nullptr;
     QVector<QAction*> recentFileActions;
     QAction* recentFileSeparator = nullptr;
-    VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
     // The Log dock's logger; unregisters itself when the window goes.
     std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
     // A build processes events in its progress dialog; a second F5 then

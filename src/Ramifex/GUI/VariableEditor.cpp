@@ -10,6 +10,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Ramifex {
 namespace GUI {
 
@@ -32,22 +34,18 @@ QString VariableEditor::updateFromPreprocessor(Parser::Preprocessor* preprocesso
     for (Parser::GuiParameter* parameter : preprocessor->getParameters()) {
         // An existing row keeps its kind, range and value, whatever the
         // script now says about the name.
-        bool found = false;
-        for (VariableWidget* row : qAsConst(variables)) {
-            if (row->getName() == parameter->getName()) {
-                values[row->getName()] = row->getValueAsText();
-                row->setUpdated(true);
-                found = true;
-            }
-        }
-        if (found)
-            continue;
-        VariableWidget* row = createRow(parameter);
+        auto existing = std::find_if(variables.cbegin(), variables.cend(), [parameter](VariableWidget* row) {
+            return row->getName() == parameter->getName();
+        });
+        const bool isNew = existing == variables.cend();
+        VariableWidget* row = isNew ? createRow(parameter) : *existing;
         if (!row)
             continue;
-        variables.append(row);
+        if (isNew) {
+            variables.append(row);
+            layout->addWidget(row);
+        }
         row->setUpdated(true);
-        layout->addWidget(row);
         values[row->getName()] = row->getValueAsText();
     }
     deleteRowsNotUpdated();

@@ -12,9 +12,6 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include <cmath>
-#include <functional>
-
 namespace {
 
 const QColor outline(40, 44, 52);
@@ -335,7 +332,7 @@ void drawProgram(QPainter& p)
     branch(p, QPointF(0, 0), 1, 0.5);
 }
 
-bool write(const QString& folderPath, const char* name, int size, const std::function<void(QPainter&)>& draw)
+bool write(const QString& folderPath, const char* name, int size, void (*draw)(QPainter&))
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
