@@ -108,6 +108,11 @@ QString MainWindow::getMiscDir()
     return DataDirectories::miscDir();
 }
 
+QString MainWindow::getTemplateDir()
+{
+    return getMiscDir();
+}
+
 QString MainWindow::getExamplesDir()
 {
     return DataDirectories::examplesDir();

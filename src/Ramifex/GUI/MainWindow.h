@@ -65,6 +65,7 @@ public:
     // Data directories: the first existing candidate, else "[not found]".
     // Looked up anew on every call.
     static QString getMiscDir();
+    static QString getTemplateDir();
     static QString getExamplesDir();
 
     // The current tab's editor, or null when no tab is open.
