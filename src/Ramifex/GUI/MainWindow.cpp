@@ -346,7 +346,7 @@ void MainWindow::createToolBars()
     auto* resetButton = new QPushButton(QStringLiteral("Reset View"), renderToolBar);
     connect(resetButton, &QPushButton::clicked, this, &MainWindow::resetView);
     renderToolBar->addWidget(resetButton);
-    auto* progressBox = new ProgressBox(this);
+    progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
     // The in-window ray trace that its button starts is not built yet.
     progressBox->setEnabled(false);

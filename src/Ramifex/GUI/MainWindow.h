@@ -27,7 +27,8 @@ class ListWidgetLogger;
 }
 namespace GLEngine {
 class EngineWidget;
-}
+class ProgressBox;
+} // namespace GLEngine
 } // namespace VelmoraCore
 
 namespace Ramifex {
@@ -88,6 +89,8 @@ public:
     void enableAllWidgets();
 
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
+    VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
+    VariableEditor* getVariableEditor() const { return variableEditor; }
     bool isFullScreenEnabled() const { return fullScreenEnabled; }
 
     static QString strippedName(QString fullFileName);
@@ -201,6 +204,7 @@ private:
     QDockWidget* editorDockWidget = nullptr;
     QVector<QAction*> recentFileActions;
     QAction* recentFileSeparator = nullptr;
+    VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
     // The Log dock's logger; unregisters itself when the window goes.
     std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
     // A build processes events in its progress dialog; a second F5 then
