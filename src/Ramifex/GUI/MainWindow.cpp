@@ -362,7 +362,7 @@ void MainWindow::createStatusBar()
 
 void MainWindow::createMenus()
 {
-    QMenu* fileMenu = menuBar()->addMenu(tr("&File"));
+    fileMenu = menuBar()->addMenu(tr("&File"));
     fileMenu->addAction(newAction);
     fileMenu->addAction(openAction);
     fileMenu->addAction(saveAction);
@@ -375,7 +375,7 @@ void MainWindow::createMenus()
     fileMenu->addAction(closeAction);
     fileMenu->addAction(exitAction);
 
-    QMenu* editMenu = menuBar()->addMenu(tr("&Edit"));
+    editMenu = menuBar()->addMenu(tr("&Edit"));
     editMenu->addAction(cutAction);
     editMenu->addAction(copyAction);
     editMenu->addAction(pasteAction);
@@ -384,7 +384,7 @@ void MainWindow::createMenus()
     // The command snippets are not part of this build yet.
     editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
 
-    QMenu* renderMenu = menuBar()->addMenu(tr("&Render"));
+    renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
     renderMenu->addSeparator();
     renderMenu->addAction(raytraceProgressiveAction);
@@ -409,7 +409,7 @@ void MainWindow::createMenus()
     windowsMenu->setTitle(QStringLiteral("Windows"));
     menuBar()->addMenu(windowsMenu);
 
-    QMenu* helpMenu = menuBar()->addMenu(tr("&Help"));
+    helpMenu = menuBar()->addMenu(tr("&Help"));
     helpMenu->addAction(aboutAction);
     helpMenu->addSeparator();
     helpMenu->addAction(projectHomeAction);

@@ -168,6 +168,10 @@ private:
     QAction* projectHomeAction = nullptr;
     QAction* referenceAction = nullptr;
     QAction* galleryAction = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* renderMenu = nullptr;
+    QMenu* helpMenu = nullptr;
     QToolBar* fileToolBar = nullptr;
     QToolBar* renderToolBar = nullptr;
     QToolBar* editToolBar = nullptr;
