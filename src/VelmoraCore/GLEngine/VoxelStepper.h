@@ -14,7 +14,7 @@ class Object3D;
 // listed in the cells it overlaps, and a ray is walked from cell to cell
 // (a 3D digital differential analyser), yielding only non-empty cells.
 // Copies share the cells and keep their own walk, one per worker.
-class VoxelStepper {
+class alignas(64) VoxelStepper {
 public:
     using Cell = std::vector<Object3D*>;
 
