@@ -3,6 +3,7 @@
 #include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -88,6 +89,10 @@ public:
     void disableAllExcept(QWidget* keep);
     void enableAllWidgets();
 
+    // Asks for a file name and writes the image in the format its extension
+    // names.
+    void saveImage(QImage image);
+
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
     VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
     VariableEditor* getVariableEditor() const { return variableEditor; }
@@ -120,6 +125,7 @@ public slots:
     void render();
     void resetView();
     void toggleFullScreen();
+    void makeScreenshot();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
