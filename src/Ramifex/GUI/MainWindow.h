@@ -125,6 +125,8 @@ public slots:
     void render();
     void resetView();
     void toggleFullScreen();
+    void raytrace();
+    void raytraceProgressive();
     void makeScreenshot();
 
 protected:
@@ -157,6 +159,9 @@ private:
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
     void markErrorLine(TextEdit* editor, int line);
+    // Ray traces the viewer with the window locked but for the progress box;
+    // a size of 0 is taken from the settings or the viewer.
+    QImage raytraceLocked(bool progressive, int width, int height);
     void clearErrorMark();
 
     // Guarded: a widget deleted while the window is locked (a closed tab)
