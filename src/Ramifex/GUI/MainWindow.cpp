@@ -1,6 +1,8 @@
 #include "Ramifex/GUI/MainWindow.h"
 
 #include "Ramifex/GUI/DataDirectories.h"
+#include "Ramifex/GUI/ImageSaver.h"
+#include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
@@ -14,6 +16,7 @@
 #include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/GLEngine/RayTracer.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
@@ -56,6 +59,7 @@
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
 using VelmoraCore::GLEngine::ProgressBox;
+using VelmoraCore::GLEngine::RayTracer;
 using VelmoraCore::Exceptions::Exception;
 
 namespace Ramifex {
@@ -258,16 +262,17 @@ void MainWindow::createActions()
     showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
     connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
 
-    // Copying the camera, saving the view, ray tracing and template export
-    // are not part of this build yet: their entries stand, switched off.
+    // Copying the camera and template export are not part of this build
+    // yet: their entries stand, switched off.
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
+    insertCameraSettingsAction->setEnabled(false);
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
+    connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
+    connect(raytraceFinalAction, &QAction::triggered, this, &MainWindow::raytrace);
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    for (QAction* action : {insertCameraSettingsAction, screenshotAction, raytraceFinalAction,
-                            raytraceProgressiveAction})
-        action->setEnabled(false);
+    connect(raytraceProgressiveAction, &QAction::triggered, this, &MainWindow::raytraceProgressive);
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
     connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
@@ -348,9 +353,8 @@ void MainWindow::createToolBars()
     renderToolBar->addWidget(resetButton);
     progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
-    // The in-window ray trace that its button starts is not built yet.
-    progressBox->setEnabled(false);
     renderToolBar->addWidget(progressBox);
+    connect(progressBox, &ProgressBox::startPressed, this, &MainWindow::raytraceProgressive);
 
     connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
 }
@@ -833,6 +837,11 @@ void MainWindow::writeSettings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The render's workers read the viewer's scene until it ends.
+    if (progressBox->running) {
+        event->ignore();
+        return;
+    }
     bool anyUnsaved = false;
     for (const TabInfo& info : tabInfo)
         anyUnsaved = anyUnsaved || info.unsaved;
@@ -861,6 +870,9 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         toggleFullScreen();
         event->accept();
+    } else if (progressBox->running) {
+        // A build or an export would change the scene that the render reads.
+        event->ignore();
     } else if (event->key() == Qt::Key_F5 && fullScreenEnabled) {
         render();
         event->accept();
@@ -1077,6 +1089,48 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     else
         static_cast<QDropEvent*>(event)->acceptProposedAction();
     return true;
+}
+
+// ------------------------------------------------- ray tracing and images
+
+void MainWindow::raytrace()
+{
+    INFO("Hint: use the 'set raytracer::size [0x800]' command to set the dimensions. use 'set raytracer::samples "
+         "10' to control quality.");
+    const QImage image = raytraceLocked(false, 0, 0);
+    PreviewWindow preview(this, image);
+    preview.exec();
+}
+
+void MainWindow::raytraceProgressive()
+{
+    engine->setContentImage(raytraceLocked(true, engine->width(), engine->height()));
+}
+
+QImage MainWindow::raytraceLocked(bool progressive, int width, int height)
+{
+    // Only the progress box stays usable: its button cancels the render.
+    disableAllExcept(progressBox);
+    const QImage image = RayTracer(engine, progressBox, progressive).calculateImage(width, height);
+    enableAllWidgets();
+    return image;
+}
+
+void MainWindow::makeScreenshot()
+{
+    saveImage(engine->getScreenShot());
+}
+
+void MainWindow::saveImage(QImage image)
+{
+    const ImageSaver saver;
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save Screenshot As..."), QString(), saver.fileFilter());
+    if (fileName.isEmpty()) {
+        INFO("User cancelled save...");
+        return;
+    }
+    saver.save(image, fileName);
 }
 
 // ---------------------------------------------------------- window locks
