@@ -1,17 +1,17 @@
 #include "Ramifex/GUI/MainWindow.h"
 
+#include "Ramifex/GUI/BuildPipeline.h"
+#include "Ramifex/GUI/CommandHelpMenu.h"
 #include "Ramifex/GUI/DataDirectories.h"
+#include "Ramifex/GUI/ObjExport.h"
 #include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
-#include "Ramifex/Model/Builder.h"
+#include "Ramifex/GUI/WaitCursor.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
-#include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/ParseError.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
@@ -38,7 +38,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -74,13 +73,6 @@ QIcon icon(const char* name)
 {
     return QIcon(QStringLiteral(":/images/") + QLatin1String(name));
 }
-
-// The wait cursor over one synchronous read or write.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -381,8 +373,7 @@ void MainWindow::createMenus()
     editMenu->addAction(pasteAction);
     editMenu->addSeparator();
     editMenu->addAction(insertCameraSettingsAction);
-    // The command snippets are not part of this build yet.
-    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
+    createCommandHelpMenu(editMenu->addMenu(QStringLiteral("Insert Command")), this);
 
     renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
@@ -399,8 +390,8 @@ void MainWindow::createMenus()
 
     QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
     exportMenu->addAction(exportAction);
-    // The OBJ export is not part of this build yet.
-    exportMenu->addAction(QStringLiteral("Obj Export..."))->setEnabled(false);
+    connect(exportMenu->addAction(QStringLiteral("Obj Export...")), &QAction::triggered, this,
+            &MainWindow::exportToObj);
     exportMenu->addAction(screenshotAction);
 
     createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
@@ -703,23 +694,14 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    // Written to a temporary file and renamed over the old one only when
-    // every byte arrived: a failed save leaves the old file as it was.
-    QSaveFile file(fileName);
-    bool written = false;
-    if (file.open(QFile::WriteOnly | QFile::Text)) {
-        WaitCursor wait;
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << getTextEdit()->toPlainText();
+    const QString text = getTextEdit()->toPlainText();
+    const bool written = writeTextFile(this, fileName, [&text](QTextStream& out) {
+        out << text;
         out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
-        QMessageBox::warning(this, tr("Ramifex"),
-                             tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()), QMessageBox::Ok);
+        return out.status() == QTextStream::Ok;
+    });
+    if (!written)
         return false;
-    }
     const int index = tabBar->currentIndex();
     TabInfo& info = tabInfo[index];
     info.hasBeenSavedOnce = true;
@@ -970,37 +952,24 @@ void MainWindow::render()
 
 void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)
 {
-    QString processed;
+    BuildPipeline pipeline = buildPipeline();
     try {
-        renderer->begin();
-        Parser::Preprocessor preprocessor;
-        processed = preprocessor.process(text, getSeed());
-        bool showGui = false;
-        processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
-        editorDockWidget->setVisible(showGui);
-        Parser::Tokenizer tokenizer(processed);
-        Parser::VexelScriptParser parser(&tokenizer);
-        INFO("Started Vexelmont engine...");
-        std::unique_ptr<Model::RuleSet> ruleSet(parser.parseRuleset());
-        ruleSet->resolveNames();
-        Model::Builder builder(renderer, ruleSet.get(), true);
-        builder.build();
-        renderer->end();
-        if (builder.hasSeedChanged()) {
-            setSeed(builder.getNewSeed());
+        pipeline.run(renderer, text, getSeed());
+        if (pipeline.seedChanged()) {
+            setSeed(pipeline.newSeed());
             // The box emits no change when the script's seed is the one it
             // shows already; the script's own seed must still stay put.
             autoIncrementCheckbox->setChecked(false);
-            INFO(QString("Builder changed seed to: %1").arg(builder.getNewSeed()));
+            INFO(QString("Builder changed seed to: %1").arg(pipeline.newSeed()));
         }
         clearErrorMark();
-        engine->setRaytracerCommands(builder.getRaytracerCommands());
-        INFO(QString("Setting %1 raytracer commands.").arg(builder.getRaytracerCommands().size()));
+        engine->setRaytracerCommands(pipeline.raytracerCommands());
+        INFO(QString("Setting %1 raytracer commands.").arg(pipeline.raytracerCommands().size()));
     } catch (const Parser::ParseError& error) {
         WARNING(error.getMessage());
         INFO(QString("Found at character %1.").arg(error.getPosition()));
         if (error.getPosition() >= 0)
-            markErrorLine(editor, lineAt(processed, error.getPosition()));
+            markErrorLine(editor, lineAt(pipeline.processedText(), error.getPosition()));
         engine->clearWorld();
         engine->requireRedraw();
     } catch (const Exception& error) {
@@ -1008,6 +977,11 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
         engine->clearWorld();
         engine->requireRedraw();
     }
+}
+
+BuildPipeline MainWindow::buildPipeline()
+{
+    return BuildPipeline(variableEditor, editorDockWidget);
 }
 
 void MainWindow::markErrorLine(TextEdit* editor, int line)
@@ -1077,6 +1051,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     else
         static_cast<QDropEvent*>(event)->acceptProposedAction();
     return true;
+}
+
+// ------------------------------------------------------------ OBJ export
+
+void MainWindow::exportToObj()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    ObjExport(this, buildPipeline()).run();
+}
+
+// -------------------------------------------------------- insert command
+
+void MainWindow::insertText()
+{
+    if (TextEdit* editor = getTextEdit())
+        insertSnippet(editor, sender());
+    else
+        WARNING("No open tab");
 }
 
 // ---------------------------------------------------------- window locks

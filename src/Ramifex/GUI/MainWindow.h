@@ -39,6 +39,7 @@ class Renderer;
 } // namespace Model
 namespace GUI {
 
+class BuildPipeline;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL
@@ -118,6 +119,9 @@ public slots:
     void about();
     void documentWasModified();
     void render();
+    void exportToObj();
+    // Inserts the snippet of the Insert Command entry that sent the signal.
+    void insertText();
     void resetView();
     void toggleFullScreen();
 
@@ -150,6 +154,8 @@ private:
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
+    // The build road of every command that builds the current script.
+    BuildPipeline buildPipeline();
     void markErrorLine(TextEdit* editor, int line);
     void clearErrorMark();
 
