@@ -1,8 +1,10 @@
 #include "WindowFixture.h"
 
 #include "Ramifex/GUI/ObjDialog.h"
+#include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/Exceptions/Exception.h"
 #include "VelmoraCore/GLEngine/Object3D.h"
 
 #include <QCheckBox>
@@ -233,6 +235,7 @@ private slots:
     void parseErrorWritesNothingAndMarksNoLine();
     void failedWriteShowsTheBoxAndKeepsTheOldFile_data();
     void failedWriteShowsTheBoxAndKeepsTheOldFile();
+    void writerThatThrowsLeavesTheOldFileAndTheCursor();
     void withoutTabNothingIsAsked();
 };
 
@@ -446,6 +449,25 @@ void TestObjExportCommand::failedWriteShowsTheBoxAndKeepsTheOldFile()
     if (file != "/proc/ramifex-export.obj")
         QCOMPARE(WindowFixture::read(file), QByteArray("old export"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TestObjExportCommand::writerThatThrowsLeavesTheOldFileAndTheCursor()
+{
+    WindowFixture fixture;
+    const QString file = fixture.write("out.obj", "old export");
+    bool thrown = false;
+    try {
+        Ramifex::GUI::writeTextFile(fixture.window, file, [](QTextStream& out) -> bool {
+            out << "half an export";
+            out.flush();
+            throw VelmoraCore::Exceptions::Exception("interrupted");
+        });
+    } catch (const VelmoraCore::Exceptions::Exception&) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QCOMPARE(WindowFixture::read(file), QByteArray("old export"));
 }
 
 void TestObjExportCommand::withoutTabNothingIsAsked()
