@@ -21,9 +21,8 @@ BuildPipeline::BuildPipeline(VariableEditor* variableEditor, QWidget* variablesD
 {
 }
 
-void BuildPipeline::run(Model::Rendering::Renderer* renderer, const QString& text, int seed)
+std::unique_ptr<Model::RuleSet> BuildPipeline::parse(const QString& text, int seed, const char* startMessage)
 {
-    renderer->begin();
     Parser::Preprocessor preprocessor;
     processed = preprocessor.process(text, seed);
     bool showGui = false;
@@ -31,8 +30,14 @@ void BuildPipeline::run(Model::Rendering::Renderer* renderer, const QString& tex
     variablesDock->setVisible(showGui);
     Parser::Tokenizer tokenizer(processed);
     Parser::VexelScriptParser parser(&tokenizer);
-    VelmoraCore::Logging::INFO("Started Vexelmont engine...");
-    std::unique_ptr<Model::RuleSet> ruleSet(parser.parseRuleset());
+    VelmoraCore::Logging::INFO(startMessage);
+    return std::unique_ptr<Model::RuleSet>(parser.parseRuleset());
+}
+
+void BuildPipeline::run(Model::Rendering::Renderer* renderer, const QString& text, int seed)
+{
+    renderer->begin();
+    const std::unique_ptr<Model::RuleSet> ruleSet = parse(text, seed, "Started Vexelmont engine...");
     ruleSet->resolveNames();
     Model::Builder builder(renderer, ruleSet.get(), true);
     builder.build();

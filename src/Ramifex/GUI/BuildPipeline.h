@@ -4,10 +4,13 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 namespace Ramifex {
 namespace Model {
+class RuleSet;
 namespace Rendering {
 class Renderer;
 }
@@ -28,6 +31,10 @@ public:
     // Throws the ParseError or Exception of the step that fails; the rule
     // set is deleted on every path.
     void run(Model::Rendering::Renderer* renderer, const QString& text, int seed);
+    // The front of the road alone, for a command that only checks the
+    // script: the parsed rule set, names not yet resolved. `startMessage`
+    // is logged once the text is preprocessed.
+    std::unique_ptr<Model::RuleSet> parse(const QString& text, int seed, const char* startMessage);
 
     // The text the parser read, in which a parse error's position counts;
     // set once preprocessing is done.

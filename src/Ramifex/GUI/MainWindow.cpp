@@ -250,15 +250,15 @@ void MainWindow::createActions()
     showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
     connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
 
-    // Copying the camera, saving the view, ray tracing and template export
-    // are not part of this build yet: their entries stand, switched off.
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
+    connect(insertCameraSettingsAction, &QAction::triggered, this, &MainWindow::insertCameraSettings);
+    // Saving the view and ray tracing are not part of this build yet: their
+    // entries stand, switched off.
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    for (QAction* action : {insertCameraSettingsAction, screenshotAction, raytraceFinalAction,
-                            raytraceProgressiveAction})
+    for (QAction* action : {screenshotAction, raytraceFinalAction, raytraceProgressiveAction})
         action->setEnabled(false);
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
@@ -285,7 +285,7 @@ void MainWindow::createActions()
     renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
     connect(renderAction, &QAction::triggered, this, &MainWindow::render);
     exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
-    exportAction->setEnabled(false);
+    connect(exportAction, &QAction::triggered, this, &MainWindow::templateExport);
     resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
     connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
 
@@ -694,13 +694,7 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    const QString text = getTextEdit()->toPlainText();
-    const bool written = writeTextFile(this, fileName, [&text](QTextStream& out) {
-        out << text;
-        out.flush();
-        return out.status() == QTextStream::Ok;
-    });
-    if (!written)
+    if (!writeTextFile(this, fileName, getTextEdit()->toPlainText()))
         return false;
     const int index = tabBar->currentIndex();
     TabInfo& info = tabInfo[index];
@@ -955,13 +949,8 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
     BuildPipeline pipeline = buildPipeline();
     try {
         pipeline.run(renderer, text, getSeed());
-        if (pipeline.seedChanged()) {
-            setSeed(pipeline.newSeed());
-            // The box emits no change when the script's seed is the one it
-            // shows already; the script's own seed must still stay put.
-            autoIncrementCheckbox->setChecked(false);
-            INFO(QString("Builder changed seed to: %1").arg(pipeline.newSeed()));
-        }
+        if (pipeline.seedChanged())
+            adoptScriptSeed(pipeline.newSeed());
         clearErrorMark();
         engine->setRaytracerCommands(pipeline.raytracerCommands());
         INFO(QString("Setting %1 raytracer commands.").arg(pipeline.raytracerCommands().size()));
@@ -982,6 +971,15 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
 BuildPipeline MainWindow::buildPipeline()
 {
     return BuildPipeline(variableEditor, editorDockWidget);
+}
+
+void MainWindow::adoptScriptSeed(int seed)
+{
+    setSeed(seed);
+    // The box emits no change when the script's seed is the one it shows
+    // already; the script's own seed must still stay put.
+    autoIncrementCheckbox->setChecked(false);
+    INFO(QString("Builder changed seed to: %1").arg(seed));
 }
 
 void MainWindow::markErrorLine(TextEdit* editor, int line)

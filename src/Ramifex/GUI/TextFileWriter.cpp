@@ -31,5 +31,14 @@ bool writeTextFile(QWidget* parent, const QString& fileName, const std::function
     return written;
 }
 
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text)
+{
+    return writeTextFile(parent, fileName, [&text](QTextStream& out) {
+        out << text;
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    });
+}
+
 } // namespace GUI
 } // namespace Ramifex

@@ -17,6 +17,8 @@ namespace GUI {
 // shown in the window's "Cannot write file" box; returns whether the file
 // was written.
 bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill);
+// The same for a text at hand.
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text);
 
 } // namespace GUI
 } // namespace Ramifex
