@@ -1,19 +1,19 @@
 #include "Ramifex/GUI/MainWindow.h"
 
+#include "Ramifex/GUI/BuildPipeline.h"
+#include "Ramifex/GUI/CommandHelpMenu.h"
 #include "Ramifex/GUI/DataDirectories.h"
 #include "Ramifex/GUI/ImageSaver.h"
+#include "Ramifex/GUI/ObjExport.h"
 #include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
-#include "Ramifex/Model/Builder.h"
+#include "Ramifex/GUI/WaitCursor.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
-#include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/ParseError.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/GLEngine/RayTracer.h"
@@ -41,7 +41,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -78,13 +77,6 @@ QIcon icon(const char* name)
 {
     return QIcon(QStringLiteral(":/images/") + QLatin1String(name));
 }
-
-// The wait cursor over one synchronous read or write.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -262,11 +254,9 @@ void MainWindow::createActions()
     showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
     connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
 
-    // Copying the camera and template export are not part of this build
-    // yet: their entries stand, switched off.
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
-    insertCameraSettingsAction->setEnabled(false);
+    connect(insertCameraSettingsAction, &QAction::triggered, this, &MainWindow::insertCameraSettings);
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
@@ -298,7 +288,7 @@ void MainWindow::createActions()
     renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
     connect(renderAction, &QAction::triggered, this, &MainWindow::render);
     exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
-    exportAction->setEnabled(false);
+    connect(exportAction, &QAction::triggered, this, &MainWindow::templateExport);
     resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
     connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
 
@@ -385,8 +375,7 @@ void MainWindow::createMenus()
     editMenu->addAction(pasteAction);
     editMenu->addSeparator();
     editMenu->addAction(insertCameraSettingsAction);
-    // The command snippets are not part of this build yet.
-    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
+    createCommandHelpMenu(editMenu->addMenu(QStringLiteral("Insert Command")), this);
 
     renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
@@ -403,8 +392,8 @@ void MainWindow::createMenus()
 
     QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
     exportMenu->addAction(exportAction);
-    // The OBJ export is not part of this build yet.
-    exportMenu->addAction(QStringLiteral("Obj Export..."))->setEnabled(false);
+    connect(exportMenu->addAction(QStringLiteral("Obj Export...")), &QAction::triggered, this,
+            &MainWindow::exportToObj);
     exportMenu->addAction(screenshotAction);
 
     createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
@@ -707,23 +696,8 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    // Written to a temporary file and renamed over the old one only when
-    // every byte arrived: a failed save leaves the old file as it was.
-    QSaveFile file(fileName);
-    bool written = false;
-    if (file.open(QFile::WriteOnly | QFile::Text)) {
-        WaitCursor wait;
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << getTextEdit()->toPlainText();
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
-        QMessageBox::warning(this, tr("Ramifex"),
-                             tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()), QMessageBox::Ok);
+    if (!writeTextFile(this, fileName, getTextEdit()->toPlainText()))
         return false;
-    }
     const int index = tabBar->currentIndex();
     TabInfo& info = tabInfo[index];
     info.hasBeenSavedOnce = true;
@@ -982,37 +956,19 @@ void MainWindow::render()
 
 void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)
 {
-    QString processed;
+    BuildPipeline pipeline = buildPipeline();
     try {
-        renderer->begin();
-        Parser::Preprocessor preprocessor;
-        processed = preprocessor.process(text, getSeed());
-        bool showGui = false;
-        processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
-        editorDockWidget->setVisible(showGui);
-        Parser::Tokenizer tokenizer(processed);
-        Parser::VexelScriptParser parser(&tokenizer);
-        INFO("Started Vexelmont engine...");
-        std::unique_ptr<Model::RuleSet> ruleSet(parser.parseRuleset());
-        ruleSet->resolveNames();
-        Model::Builder builder(renderer, ruleSet.get(), true);
-        builder.build();
-        renderer->end();
-        if (builder.hasSeedChanged()) {
-            setSeed(builder.getNewSeed());
-            // The box emits no change when the script's seed is the one it
-            // shows already; the script's own seed must still stay put.
-            autoIncrementCheckbox->setChecked(false);
-            INFO(QString("Builder changed seed to: %1").arg(builder.getNewSeed()));
-        }
+        pipeline.run(renderer, text, getSeed());
+        if (pipeline.seedChanged())
+            adoptScriptSeed(pipeline.newSeed());
         clearErrorMark();
-        engine->setRaytracerCommands(builder.getRaytracerCommands());
-        INFO(QString("Setting %1 raytracer commands.").arg(builder.getRaytracerCommands().size()));
+        engine->setRaytracerCommands(pipeline.raytracerCommands());
+        INFO(QString("Setting %1 raytracer commands.").arg(pipeline.raytracerCommands().size()));
     } catch (const Parser::ParseError& error) {
         WARNING(error.getMessage());
         INFO(QString("Found at character %1.").arg(error.getPosition()));
         if (error.getPosition() >= 0)
-            markErrorLine(editor, lineAt(processed, error.getPosition()));
+            markErrorLine(editor, lineAt(pipeline.processedText(), error.getPosition()));
         engine->clearWorld();
         engine->requireRedraw();
     } catch (const Exception& error) {
@@ -1020,6 +976,20 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
         engine->clearWorld();
         engine->requireRedraw();
     }
+}
+
+BuildPipeline MainWindow::buildPipeline()
+{
+    return BuildPipeline(variableEditor, editorDockWidget);
+}
+
+void MainWindow::adoptScriptSeed(int seed)
+{
+    setSeed(seed);
+    // The box emits no change when the script's seed is the one it shows
+    // already; the script's own seed must still stay put.
+    autoIncrementCheckbox->setChecked(false);
+    INFO(QString("Builder changed seed to: %1").arg(seed));
 }
 
 void MainWindow::markErrorLine(TextEdit* editor, int line)
@@ -1089,6 +1059,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     else
         static_cast<QDropEvent*>(event)->acceptProposedAction();
     return true;
+}
+
+// ------------------------------------------------------------ OBJ export
+
+void MainWindow::exportToObj()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    ObjExport(this, buildPipeline()).run();
+}
+
+// -------------------------------------------------------- insert command
+
+void MainWindow::insertText()
+{
+    if (TextEdit* editor = getTextEdit())
+        insertSnippet(editor, sender());
+    else
+        WARNING("No open tab");
 }
 
 // ------------------------------------------------- ray tracing and images

@@ -34,12 +34,15 @@ class ProgressBox;
 
 namespace Ramifex {
 namespace Model {
+class RuleSet;
 namespace Rendering {
 class Renderer;
-}
+class Template;
+} // namespace Rendering
 } // namespace Model
 namespace GUI {
 
+class BuildPipeline;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL
@@ -100,6 +103,18 @@ public:
 
     static QString strippedName(QString fullFileName);
 
+    // The viewer's camera as "set" statements that restore it.
+    QString getCameraSettings();
+    // The current script headed by the camera, viewer size and seed, as it
+    // is saved next to a template export's output file.
+    QString getScriptWithSettings(QString fileName);
+    // Builds the script (the current tab's when `inputText` is empty)
+    // through the template with the viewer's camera and writes the result
+    // to the file, or to the clipboard for an empty name; a width or height
+    // of 0 is the viewer's. True when the output was written in full.
+    bool templateRender(QString fileName, Model::Rendering::Template templ, QString inputText, int width, int height,
+                        bool postModify);
+
 public slots:
     void showCoordinateSystemChanged();
     void toggleProbeDepth();
@@ -123,8 +138,17 @@ public slots:
     void about();
     void documentWasModified();
     void render();
+    void exportToObj();
+    // Inserts the snippet of the Insert Command entry that sent the signal.
+    void insertText();
     void resetView();
     void toggleFullScreen();
+    void templateExport();
+    // Render through the template named by the triggering action's data.
+    void templateRender(QString fileName);
+    void templateRender();
+    void templateRenderToFile();
+    void insertCameraSettings();
     void raytrace();
     void raytraceProgressive();
     void makeScreenshot();
@@ -158,6 +182,10 @@ private:
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
+    // The build road of every command that builds the current script.
+    BuildPipeline buildPipeline();
+    // A seed set by the script goes into the seed box and stops Auto Increment.
+    void adoptScriptSeed(int seed);
     void markErrorLine(TextEdit* editor, int line);
     // Ray traces the viewer with the window locked but for the progress box;
     // a size of 0 is taken from the settings or the viewer.
