@@ -3,7 +3,9 @@
 #include "Ramifex/GUI/BuildPipeline.h"
 #include "Ramifex/GUI/CommandHelpMenu.h"
 #include "Ramifex/GUI/DataDirectories.h"
+#include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/ObjExport.h"
+#include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
 #include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
@@ -14,6 +16,7 @@
 #include "Ramifex/Parser/ParseError.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/GLEngine/RayTracer.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
@@ -55,6 +58,7 @@
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
 using VelmoraCore::GLEngine::ProgressBox;
+using VelmoraCore::GLEngine::RayTracer;
 using VelmoraCore::Exceptions::Exception;
 
 namespace Ramifex {
@@ -253,13 +257,12 @@ void MainWindow::createActions()
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
     connect(insertCameraSettingsAction, &QAction::triggered, this, &MainWindow::insertCameraSettings);
-    // Saving the view and ray tracing are not part of this build yet: their
-    // entries stand, switched off.
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
+    connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
+    connect(raytraceFinalAction, &QAction::triggered, this, &MainWindow::raytrace);
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    for (QAction* action : {screenshotAction, raytraceFinalAction, raytraceProgressiveAction})
-        action->setEnabled(false);
+    connect(raytraceProgressiveAction, &QAction::triggered, this, &MainWindow::raytraceProgressive);
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
     connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
@@ -340,9 +343,8 @@ void MainWindow::createToolBars()
     renderToolBar->addWidget(resetButton);
     progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
-    // The in-window ray trace that its button starts is not built yet.
-    progressBox->setEnabled(false);
     renderToolBar->addWidget(progressBox);
+    connect(progressBox, &ProgressBox::startPressed, this, &MainWindow::raytraceProgressive);
 
     connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
 }
@@ -809,6 +811,11 @@ void MainWindow::writeSettings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The render's workers read the viewer's scene until it ends.
+    if (progressBox->running) {
+        event->ignore();
+        return;
+    }
     bool anyUnsaved = false;
     for (const TabInfo& info : tabInfo)
         anyUnsaved = anyUnsaved || info.unsaved;
@@ -837,6 +844,9 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         toggleFullScreen();
         event->accept();
+    } else if (progressBox->running) {
+        // A build or an export would change the scene that the render reads.
+        event->ignore();
     } else if (event->key() == Qt::Key_F5 && fullScreenEnabled) {
         render();
         event->accept();
@@ -1070,6 +1080,48 @@ void MainWindow::insertText()
         insertSnippet(editor, sender());
     else
         WARNING("No open tab");
+}
+
+// ------------------------------------------------- ray tracing and images
+
+void MainWindow::raytrace()
+{
+    INFO("Hint: use the 'set raytracer::size [0x800]' command to set the dimensions. use 'set raytracer::samples "
+         "10' to control quality.");
+    const QImage image = raytraceLocked(false, 0, 0);
+    PreviewWindow preview(this, image);
+    preview.exec();
+}
+
+void MainWindow::raytraceProgressive()
+{
+    engine->setContentImage(raytraceLocked(true, engine->width(), engine->height()));
+}
+
+QImage MainWindow::raytraceLocked(bool progressive, int width, int height)
+{
+    // Only the progress box stays usable: its button cancels the render.
+    disableAllExcept(progressBox);
+    const QImage image = RayTracer(engine, progressBox, progressive).calculateImage(width, height);
+    enableAllWidgets();
+    return image;
+}
+
+void MainWindow::makeScreenshot()
+{
+    saveImage(engine->getScreenShot());
+}
+
+void MainWindow::saveImage(QImage image)
+{
+    const ImageSaver saver;
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save Screenshot As..."), QString(), saver.fileFilter());
+    if (fileName.isEmpty()) {
+        INFO("User cancelled save...");
+        return;
+    }
+    saver.save(image, fileName);
 }
 
 // ---------------------------------------------------------- window locks

@@ -3,6 +3,7 @@
 #include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -91,6 +92,10 @@ public:
     void disableAllExcept(QWidget* keep);
     void enableAllWidgets();
 
+    // Asks for a file name and writes the image in the format its extension
+    // names.
+    void saveImage(QImage image);
+
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
     VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
     VariableEditor* getVariableEditor() const { return variableEditor; }
@@ -144,6 +149,9 @@ public slots:
     void templateRender();
     void templateRenderToFile();
     void insertCameraSettings();
+    void raytrace();
+    void raytraceProgressive();
+    void makeScreenshot();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -179,6 +187,9 @@ private:
     // A seed set by the script goes into the seed box and stops Auto Increment.
     void adoptScriptSeed(int seed);
     void markErrorLine(TextEdit* editor, int line);
+    // Ray traces the viewer with the window locked but for the progress box;
+    // a size of 0 is taken from the settings or the viewer.
+    QImage raytraceLocked(bool progressive, int width, int height);
     void clearErrorMark();
 
     // Guarded: a widget deleted while the window is locked (a closed tab)

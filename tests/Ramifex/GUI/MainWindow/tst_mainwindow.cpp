@@ -156,11 +156,11 @@ void TestMainWindow::menus_data()
                           << QStringList{"Cu&t", "&Copy", "&Paste", "-",
                                          "&Copy Camera Settings to VexelScript Window", "Insert Command"};
     QTest::newRow("Render") << "&Render"
-                            << QStringList{"&Build System", "-", "[&Raytrace (in Window)]", "[&Raytrace (Final)]", "-",
+                            << QStringList{"&Build System", "-", "&Raytrace (in Window)", "&Raytrace (Final)", "-",
                                            "F&ullscreen", "Reset View", "-", "Fast Rotate", "Show Coordinate System",
                                            "Show 3D Object Information"};
     QTest::newRow("Export") << "&Export"
-                            << QStringList{"&Template Export...", "Obj Export...", "[&Save as Bitmap...]"};
+                            << QStringList{"&Template Export...", "Obj Export...", "&Save as Bitmap..."};
     QTest::newRow("Windows") << "Windows"
                              << QStringList{"Log", "Variables", "-", "File Toolbar", "Edit Toolbar", "Random Toolbar",
                                             "Render Toolbar"};
