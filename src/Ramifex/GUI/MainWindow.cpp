@@ -85,11 +85,14 @@ MainWindow::MainWindow()
 
 MainWindow::MainWindow(QString fileToOpen)
 {
-    // Data directories and relative script paths are then found next to the
-    // program, wherever it was started from.
+    // A path the user typed is meant from where the program was started,
+    // which is no longer the current directory once it has moved.
+    const QString script = QFileInfo(fileToOpen).absoluteFilePath();
+    // Data directories are then found next to the program, wherever it was
+    // started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     init();
-    loadFile(fileToOpen);
+    loadFile(script);
     tabChanged(0);
 }
 

@@ -62,7 +62,8 @@ public:
 
     // Opens the examples' "Default.vxl".
     MainWindow();
-    // Makes the executable's directory the current one, then opens the file.
+    // Makes the executable's directory the current one, then opens the file,
+    // a relative path taken from the directory the program was started in.
     explicit MainWindow(QString fileToOpen);
     ~MainWindow() override;
 
