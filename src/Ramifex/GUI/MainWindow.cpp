@@ -829,11 +829,29 @@ void MainWindow::closeEvent(QCloseEvent* event)
     writeSettings();
 }
 
+namespace {
+
+bool isWindowKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_F5 || key == Qt::Key_F6;
+}
+
+} // namespace
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (isWindowKey(event->key()))
+        keysPressedOnWindow.insert(event->key());
+    QMainWindow::keyPressEvent(event);
+}
+
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     // Holding a key sends a release for every repeat; acting on those would
     // flicker in and out of full-screen mode or build again and again.
-    if (event->isAutoRepeat()) {
+    // A release whose press went elsewhere finishes something else: the
+    // Escape that closed a menu or a dialog must not toggle full screen.
+    if (event->isAutoRepeat() || !keysPressedOnWindow.remove(event->key())) {
         event->ignore();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -147,6 +148,7 @@ public slots:
     void insertCameraSettings();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -243,6 +245,9 @@ private:
     // A build processes events in its progress dialog; a second F5 then
     // must not start another build inside the first.
     bool building = false;
+    // Escape, F5 and F6 act on their release, and only when their press
+    // reached this window too.
+    QSet<int> keysPressedOnWindow;
 };
 
 } // namespace GUI
