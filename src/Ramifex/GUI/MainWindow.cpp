@@ -953,6 +953,7 @@ void MainWindow::render()
         return;
     }
     FlagGuard guard(building);
+    rememberFocus();
     setEnabled(false);
     if (autoIncrementCheckbox->isChecked())
         seedIncrement();
@@ -962,6 +963,7 @@ void MainWindow::render()
     Model::Rendering::OpenGLRenderer renderer(engine);
     buildInto(&renderer, editor, text);
     setEnabled(true);
+    restoreFocus();
     engine->disableRedraw = false;
 }
 
@@ -1097,6 +1099,7 @@ void MainWindow::insertText()
 
 void MainWindow::disableAllExcept(QWidget* keep)
 {
+    rememberFocus();
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
@@ -1113,6 +1116,19 @@ void MainWindow::enableAllWidgets()
     for (const QPointer<QWidget>& widget : disabledWidgets)
         if (widget)
             widget->setEnabled(true);
+    restoreFocus();
+}
+
+void MainWindow::rememberFocus()
+{
+    focusBeforeLock = focusWidget();
+}
+
+void MainWindow::restoreFocus()
+{
+    if (focusBeforeLock && focusBeforeLock->isEnabled())
+        focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    focusBeforeLock.clear();
 }
 
 } // namespace GUI

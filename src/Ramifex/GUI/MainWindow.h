@@ -181,12 +181,18 @@ private:
     BuildPipeline buildPipeline();
     // A seed set by the script goes into the seed box and stops Auto Increment.
     void adoptScriptSeed(int seed);
+    // Disabling the widget that holds the keyboard focus takes the focus
+    // away for good: every lock of the window gives it back on unlocking,
+    // so that the next key the user types or the next shortcut is not lost.
+    void rememberFocus();
+    void restoreFocus();
     void markErrorLine(TextEdit* editor, int line);
     void clearErrorMark();
 
     // Guarded: a widget deleted while the window is locked (a closed tab)
     // must not be switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
+    QPointer<QWidget> focusBeforeLock;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;

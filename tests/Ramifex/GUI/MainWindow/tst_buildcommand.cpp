@@ -75,6 +75,8 @@ private slots:
     void javaScriptTabIsNotBuilt();
     void buildIsNotReentered();
     void lockKeepsOneWidgetUsable();
+    void lockingGivesTheFocusBack_data();
+    void lockingGivesTheFocusBack();
 };
 
 void TestBuildCommand::seed_data()
@@ -286,6 +288,42 @@ void TestBuildCommand::lockKeepsOneWidgetUsable()
     fixture.window->closeTab();
     fixture.window->enableAllWidgets();
     QVERIFY(fixture.window->getEngine()->isEnabled());
+}
+
+void TestBuildCommand::lockingGivesTheFocusBack_data()
+{
+    QTest::addColumn<QString>("script"); // empty: the lock of a long operation
+    QTest::newRow("build") << "box";
+    QTest::newRow("build with a parse error") << "}\nbox";
+    QTest::newRow("build with a name error") << "rule r { undefinedrule }\nr";
+    QTest::newRow("build long enough for its progress dialog")
+        << "set maxobjects 20000\nrule r { { x 1 } r { y 1 } r box }\nr";
+    QTest::newRow("lock for a long operation") << "";
+}
+
+// Whatever the command and however it ends, what the user types next goes
+// where it went before.
+void TestBuildCommand::lockingGivesTheFocusBack()
+{
+    QFETCH(QString, script);
+    WindowFixture fixture;
+    fixture.window->newFile();
+    TextEdit* editor = fixture.editor();
+    editor->setPlainText(script);
+    editor->setFocus();
+    QCOMPARE(QApplication::focusWidget(), editor);
+    if (script.isEmpty()) {
+        fixture.window->disableAllExcept(fixture.window->getEngine());
+        fixture.window->enableAllWidgets();
+    } else {
+        QTest::keyClick(editor, Qt::Key_F5);
+        QVERIFY(fixture.log.infos().contains("Started Vexelmont engine..."));
+    }
+    // Without a window manager nothing activates the window again once the
+    // progress dialog has gone; its focus widget is what gets the keys then.
+    QCOMPARE(fixture.window->focusWidget(), editor);
+    if (QApplication::activeWindow() == fixture.window)
+        QCOMPARE(QApplication::focusWidget(), editor);
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)
