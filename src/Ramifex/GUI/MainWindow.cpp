@@ -17,6 +17,7 @@
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +39,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -51,6 +53,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
@@ -730,10 +734,8 @@ void MainWindow::closeTab(int id)
         if (answer == QMessageBox::Cancel)
             return;
     }
-    if (info.textEdit == errorTab) {
-        errorTab = nullptr;
-        oldDirtyPosition = -1;
-    }
+    if (!errorMark.isNull() && errorMark.document() == info.textEdit->document())
+        errorMark = QTextCursor();
     tabInfo.remove(id);
     tabBar->removeTab(id);
     stackedTextEdits->removeWidget(info.textEdit);
@@ -926,6 +928,27 @@ int lineAt(QString text, int position)
     return text.remove(QLatin1Char('\r')).left(position).count(QLatin1Char('\n'));
 }
 
+// The last line that holds more than blanks, else the last line.
+int lastLineWithText(const QTextDocument* document)
+{
+    QTextBlock block = document->lastBlock();
+    while (block.previous().isValid() && block.text().trimmed().isEmpty())
+        block = block.previous();
+    return block.blockNumber();
+}
+
+// Scrolls the editor just so far that the whole line shows.
+void scrollIntoView(QTextEdit* editor, const QTextBlock& block)
+{
+    const QRectF line = editor->document()->documentLayout()->blockBoundingRect(block);
+    QScrollBar* bar = editor->verticalScrollBar();
+    const int height = editor->viewport()->height();
+    if (line.top() < bar->value())
+        bar->setValue(int(line.top()));
+    else if (line.bottom() > bar->value() + height)
+        bar->setValue(int(std::ceil(line.bottom())) - height);
+}
+
 // Every tab's document holds its highlighter, which shows or clears the
 // error mark when it colours the block again.
 void rehighlight(QTextDocument* document, const QTextBlock& block)
@@ -980,8 +1003,9 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
     } catch (const Parser::ParseError& error) {
         WARNING(error.getMessage());
         INFO(QString("Found at character %1.").arg(error.getPosition()));
-        if (error.getPosition() >= 0)
-            markErrorLine(editor, lineAt(pipeline.processedText(), error.getPosition()));
+        // The end of the text has no position: the text ends on the last line.
+        markErrorLine(editor, error.getPosition() >= 0 ? lineAt(pipeline.processedText(), error.getPosition())
+                                                       : lastLineWithText(editor->document()));
         engine->clearWorld();
         engine->requireRedraw();
     } catch (const Exception& error) {
@@ -1011,22 +1035,17 @@ void MainWindow::markErrorLine(TextEdit* editor, int line)
     QTextDocument* document = editor->document();
     QTextBlock block = document->findBlockByNumber(qMin(line, document->blockCount() - 1));
     block.setUserState(VexelScriptHighlighter::ErrorMark);
-    oldDirtyPosition = block.position();
-    errorTab = editor;
+    errorMark = QTextCursor(block);
     rehighlight(document, block);
+    scrollIntoView(editor, block);
 }
 
 void MainWindow::clearErrorMark()
 {
-    if (oldDirtyPosition < 0)
+    if (errorMark.isNull())
         return;
-    if (errorTab) {
-        QTextDocument* document = errorTab->document();
-        // The tab may have been edited since: the position stays inside it.
-        rehighlight(document, document->findBlock(qMin(oldDirtyPosition, document->characterCount() - 1)));
-    }
-    oldDirtyPosition = -1;
-    errorTab = nullptr;
+    rehighlight(errorMark.document(), errorMark.block());
+    errorMark = QTextCursor();
 }
 
 void MainWindow::seedIncrement()

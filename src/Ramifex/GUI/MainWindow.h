@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTextCursor>
 #include <QVector>
 
 #include <memory>
@@ -236,10 +237,11 @@ private:
     bool fullScreenEnabled = false;
     QStackedWidget* stackedTextEdits = nullptr;
     QVector<TabInfo> tabInfo;
-    // Where the last failed build marked its line, -1 for none; `errorTab`
-    // is the editor that was built, which need not be current any more.
-    int oldDirtyPosition = -1;
-    TextEdit* errorTab = nullptr;
+    // The start of the line that the last failed build marked, in the tab
+    // that was built (which need not be current any more); null for none.
+    // A cursor moves with the edits made since, where a position would come
+    // to name another line and leave the mark in place.
+    QTextCursor errorMark;
     QVBoxLayout* centralLayout = nullptr;
     VariableEditor* variableEditor = nullptr;
     QDockWidget* editorDockWidget = nullptr;

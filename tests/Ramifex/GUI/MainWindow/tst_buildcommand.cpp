@@ -2,9 +2,11 @@
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -69,6 +71,8 @@ private slots:
     void parseErrorMarksItsLine_data();
     void parseErrorMarksItsLine();
     void nextGoodBuildClearsTheMarkInTheBuiltTab();
+    void markedLineIsScrolledIntoView_data();
+    void markedLineIsScrolledIntoView();
     void otherFailuresWarnAndEmptyTheViewer();
     void raytracerCommandsOfTheLastGoodBuild();
     void variablesDockFollowsSliders();
@@ -145,7 +149,8 @@ void TestBuildCommand::parseErrorMarksItsLine_data()
         << "#define LONGNAME 1\n#define OTHERNAME 2\nrule r { { x LONGNAME y OTHERNAME z random[1,2] } box }\nr\n}\n"
         << 78 << QList<int>{4};
     QTest::newRow("carriage returns") << "box\r\nbox\r\n}\r\n" << 8 << QList<int>{2};
-    QTest::newRow("end of the text") << "rule r { box" << -1 << QList<int>{};
+    QTest::newRow("end of the text") << "rule r { box" << -1 << QList<int>{0};
+    QTest::newRow("end of the text, blank lines after") << "box\nrule r {\n  box\n\n  \n" << -1 << QList<int>{2};
 }
 
 void TestBuildCommand::parseErrorMarksItsLine()
@@ -186,14 +191,61 @@ void TestBuildCommand::nextGoodBuildClearsTheMarkInTheBuiltTab()
     QCOMPARE(objectCount(fixture.window), 1);
 
     // A mark in the tab itself, then removed by its own good build.
-    build(fixture, "box\nrule r {");
-    failed = fixture.editor();
-    QCOMPARE(markedLines(failed), QList<int>{});
     build(fixture, "box\n}");
     QCOMPARE(markedLines(fixture.editor()), QList<int>{1});
     fixture.editor()->setPlainText("box\nsphere");
     fixture.window->render();
     QCOMPARE(markedLines(fixture.editor()), QList<int>{});
+
+    // The script mended above the marked line, which moves within the text
+    // and still loses its mark.
+    build(fixture, "box\nbox\nbox\n}");
+    QTextCursor top(fixture.editor()->document());
+    top.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    top.insertText("rule r {");
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{3});
+    fixture.log.clear();
+    fixture.window->render();
+    QVERIFY(fixture.log.warnings().isEmpty());
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{});
+
+    // A marked tab closed before the next good build leaves nothing behind.
+    build(fixture, "}");
+    RamifexTest::DialogAnswerer::clickButton("OK");
+    fixture.window->closeTab();
+    QApplication::setActiveWindow(fixture.window); // as a window manager does once the question has gone
+    build(fixture, "box");
+    QCOMPARE(objectCount(fixture.window), 1);
+}
+
+void TestBuildCommand::markedLineIsScrolledIntoView_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("scrollTo"); // where the editor was scrolled before
+    QTest::addColumn<int>("line");
+    const QString boxes = QString("box\n").repeated(300);
+    QTest::newRow("far below") << boxes + "}\n" + boxes << 0 << 300;
+    QTest::newRow("end of the text, far below") << boxes + "rule r {\n" << 0 << 300;
+    QTest::newRow("far above") << "}\n" + boxes << 1 << 0;
+}
+
+void TestBuildCommand::markedLineIsScrolledIntoView()
+{
+    QFETCH(QString, script);
+    QFETCH(int, scrollTo);
+    QFETCH(int, line);
+    WindowFixture fixture;
+    fixture.window->newFile();
+    TextEdit* editor = fixture.editor();
+    editor->setPlainText(script);
+    QScrollBar* bar = editor->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(scrollTo * bar->maximum());
+    fixture.window->render();
+    QCOMPARE(markedLines(editor), QList<int>{line});
+    const QTextBlock block = editor->document()->findBlockByNumber(line);
+    const QRectF shown = editor->document()->documentLayout()->blockBoundingRect(block).translated(0, -bar->value());
+    QVERIFY2(QRectF(editor->viewport()->rect()).contains(shown), qPrintable(QString::number(bar->value())));
 }
 
 void TestBuildCommand::otherFailuresWarnAndEmptyTheViewer()
