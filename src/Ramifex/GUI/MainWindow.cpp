@@ -1141,6 +1141,7 @@ void MainWindow::enableAllWidgets()
 void MainWindow::rememberFocus()
 {
     focusBeforeLock = focusWidget();
+    activeBeforeLock = isActiveWindow();
 }
 
 void MainWindow::restoreFocus()
@@ -1148,6 +1149,11 @@ void MainWindow::restoreFocus()
     if (focusBeforeLock && focusBeforeLock->isEnabled())
         focusBeforeLock->setFocus(Qt::OtherFocusReason);
     focusBeforeLock.clear();
+    // The builder's progress dialog takes the activation while it shows and
+    // leaves no window active when it goes, unless a window manager hands it
+    // back; shortcuts act only in an active window.
+    if (activeBeforeLock && !QApplication::activeWindow())
+        activateWindow();
 }
 
 } // namespace GUI

@@ -194,6 +194,7 @@ private:
     // must not be switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
     QPointer<QWidget> focusBeforeLock;
+    bool activeBeforeLock = false;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;

@@ -371,11 +371,13 @@ void TestBuildCommand::lockingGivesTheFocusBack()
         QTest::keyClick(editor, Qt::Key_F5);
         QVERIFY(fixture.log.infos().contains("Started Vexelmont engine..."));
     }
-    // Without a window manager nothing activates the window again once the
-    // progress dialog has gone; its focus widget is what gets the keys then.
-    QCOMPARE(fixture.window->focusWidget(), editor);
-    if (QApplication::activeWindow() == fixture.window)
-        QCOMPARE(QApplication::focusWidget(), editor);
+    // The window is active again, also without a window manager to hand the
+    // activation back from the progress dialog, so the next shortcut acts.
+    QTRY_COMPARE(QApplication::activeWindow(), fixture.window.data());
+    QCOMPARE(QApplication::focusWidget(), editor);
+    const int tabs = fixture.window->getTabInfo().size();
+    QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(fixture.window->getTabInfo().size(), tabs + 1);
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)
