@@ -953,6 +953,9 @@ void scrollIntoView(QTextEdit* editor, const QTextBlock& block)
 // error mark when it colours the block again.
 void rehighlight(QTextDocument* document, const QTextBlock& block)
 {
+    // Colouring a line is no edit, but the document reports it as a change
+    // of its contents, which would mark the tab unsaved.
+    const QSignalBlocker quiet(document);
     if (auto* highlighter = document->findChild<QSyntaxHighlighter*>())
         highlighter->rehighlightBlock(block);
 }

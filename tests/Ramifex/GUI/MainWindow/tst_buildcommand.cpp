@@ -71,6 +71,7 @@ private slots:
     void parseErrorMarksItsLine_data();
     void parseErrorMarksItsLine();
     void nextGoodBuildClearsTheMarkInTheBuiltTab();
+    void markingLeavesASavedTabSaved();
     void markedLineIsScrolledIntoView_data();
     void markedLineIsScrolledIntoView();
     void otherFailuresWarnAndEmptyTheViewer();
@@ -216,6 +217,22 @@ void TestBuildCommand::nextGoodBuildClearsTheMarkInTheBuiltTab()
     QApplication::setActiveWindow(fixture.window); // as a window manager does once the question has gone
     build(fixture, "box");
     QCOMPARE(objectCount(fixture.window), 1);
+}
+
+// Marking a line and clearing the mark colour it; neither is an edit.
+void TestBuildCommand::markingLeavesASavedTabSaved()
+{
+    WindowFixture fixture;
+    fixture.window->loadFile(fixture.write("failing.vxl", "box\n}\n"));
+    TextEdit* failing = fixture.editor();
+    QTest::keyClick(failing, Qt::Key_F5);
+    QCOMPARE(markedLines(failing), QList<int>{1});
+    fixture.window->loadFile(fixture.write("good.vxl", "box\n"));
+    QTest::keyClick(fixture.editor(), Qt::Key_F5);
+    QCOMPARE(markedLines(failing), QList<int>{});
+    for (const MainWindow::TabInfo& tab : fixture.window->getTabInfo())
+        QVERIFY2(!tab.unsaved, qPrintable(tab.filename));
+    QCOMPARE(fixture.window->windowTitle(), QString("good.vxl - Ramifex"));
 }
 
 void TestBuildCommand::markedLineIsScrolledIntoView_data()
