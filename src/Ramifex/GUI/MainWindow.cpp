@@ -630,6 +630,10 @@ void MainWindow::insertTabPage(QString fileName)
 
     const int index = tabBar->addTab(tabTitle(info));
     tabBar->setCurrentIndex(index);
+    // The stack hands the keyboard on only from an editor that had it, so a
+    // new tab opened from the viewer, a menu or an empty window would leave
+    // the next keystrokes with nowhere to go.
+    editor->setFocus(Qt::OtherFocusReason);
     // Connected after loading, so that loading leaves the tab unmodified.
     connect(editor->document(), &QTextDocument::contentsChanged, this, &MainWindow::documentWasModified);
 }
