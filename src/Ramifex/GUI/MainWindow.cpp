@@ -951,11 +951,13 @@ void MainWindow::render()
         return;
     }
     const QString text = editor->toPlainText();
+    FlagGuard guard(building);
     if (text.startsWith(QLatin1String("#javascript"), Qt::CaseInsensitive)) {
-        WARNING("JavaScript automation is not part of this build: the script was not run.");
+        const TabInfo& tab = tabInfo[tabBar->currentIndex()];
+        const QString directory = tab.hasBeenSavedOnce ? QFileInfo(tab.filename).absolutePath() : QString();
+        parseJavaScript(QString(text).remove(QLatin1String("#javascript"), Qt::CaseInsensitive), directory);
         return;
     }
-    FlagGuard guard(building);
     setEnabled(false);
     if (autoIncrementCheckbox->isChecked())
         seedIncrement();
@@ -966,6 +968,24 @@ void MainWindow::render()
     buildInto(&renderer, editor, text);
     setEnabled(true);
     engine->disableRedraw = false;
+}
+
+MainWindow::JavaScriptRunner MainWindow::javaScriptRunner = nullptr;
+
+void MainWindow::setJavaScriptRunner(JavaScriptRunner runner)
+{
+    javaScriptRunner = runner;
+}
+
+void MainWindow::parseJavaScript(QString script, QString directory)
+{
+    // Only a program linked without the automation library gets here
+    // without a runner.
+    if (!javaScriptRunner) {
+        WARNING("JavaScript automation is not part of this build: the script was not run.");
+        return;
+    }
+    javaScriptRunner(this, statusBar(), script, directory);
 }
 
 void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)

@@ -16,6 +16,7 @@ class QCheckBox;
 class QDockWidget;
 class QMenu;
 class QSpinBox;
+class QStatusBar;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
@@ -87,6 +88,15 @@ public:
     // usable. enableAllWidgets re-enables what the last lock switched off.
     void disableAllExcept(QWidget* keep);
     void enableAllWidgets();
+
+    // Runs a "#javascript" tab's program (its text without the markers);
+    // file names in it are relative to `directory`, "" for an unsaved tab.
+    void parseJavaScript(QString script, QString directory);
+    // The JavaScript automation sits in the library above this one, since it
+    // calls back into the window; the program hands the window its runner.
+    using JavaScriptRunner = void (*)(MainWindow* window, QStatusBar* statusBar, const QString& script,
+                                      const QString& directory);
+    static void setJavaScriptRunner(JavaScriptRunner runner);
 
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
     VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
@@ -211,9 +221,11 @@ private:
     VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
     // The Log dock's logger; unregisters itself when the window goes.
     std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
-    // A build processes events in its progress dialog; a second F5 then
-    // must not start another build inside the first.
+    // A build processes events in its progress dialog, a program run in
+    // several places; a second F5 then must not start another build or run
+    // inside the first.
     bool building = false;
+    static JavaScriptRunner javaScriptRunner;
 };
 
 } // namespace GUI
