@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +44,20 @@ DialogAnswerer* DialogAnswerer::clickButton(const QString& buttonText, int timeo
                 asDialog->accept();
             else
                 dialog->close();
+        },
+        timeoutMs, qApp);
+}
+
+DialogAnswerer* DialogAnswerer::chooseFile(const QString& file, int timeoutMs)
+{
+    return new DialogAnswerer(
+        [file](QWidget* dialog) {
+            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY2(fileDialog, "a file dialog was expected");
+            auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
         },
         timeoutMs, qApp);
 }

@@ -25,6 +25,9 @@ public:
     // Answers a message box or dialog by clicking the button with this text
     // (mnemonic ampersands ignored), or, with an empty text, by accepting it.
     static DialogAnswerer* clickButton(const QString& buttonText, int timeoutMs = 5000);
+    // Answers a file dialog by typing `file` into its name field, as a
+    // person would, and pressing Return.
+    static DialogAnswerer* chooseFile(const QString& file, int timeoutMs = 5000);
 
     bool answered() const { return answered_; }
     // The text of the answered dialog (a message box's text, else its title).

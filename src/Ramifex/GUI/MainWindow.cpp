@@ -1,6 +1,8 @@
 #include "Ramifex/GUI/MainWindow.h"
 
 #include "Ramifex/GUI/DataDirectories.h"
+#include "Ramifex/GUI/ImageSaver.h"
+#include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
@@ -258,16 +260,17 @@ void MainWindow::createActions()
     showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
     connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
 
-    // Copying the camera, saving the view, ray tracing and template export
-    // are not part of this build yet: their entries stand, switched off.
+    // Copying the camera and template export are not part of this build
+    // yet: their entries stand, switched off.
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
+    insertCameraSettingsAction->setEnabled(false);
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
+    connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    for (QAction* action : {insertCameraSettingsAction, screenshotAction, raytraceFinalAction,
-                            raytraceProgressiveAction})
-        action->setEnabled(false);
+    raytraceFinalAction->setEnabled(false);
+    raytraceProgressiveAction->setEnabled(false);
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
     connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
@@ -833,6 +836,11 @@ void MainWindow::writeSettings()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The render's workers read the viewer's scene until it ends.
+    if (progressBox->running) {
+        event->ignore();
+        return;
+    }
     bool anyUnsaved = false;
     for (const TabInfo& info : tabInfo)
         anyUnsaved = anyUnsaved || info.unsaved;
@@ -861,6 +869,9 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape) {
         toggleFullScreen();
         event->accept();
+    } else if (progressBox->running) {
+        // A build or an export would change the scene that the render reads.
+        event->ignore();
     } else if (event->key() == Qt::Key_F5 && fullScreenEnabled) {
         render();
         event->accept();
@@ -1097,6 +1108,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     else
         static_cast<QDropEvent*>(event)->acceptProposedAction();
     return true;
+}
+
+// ------------------------------------------------------------- images
+
+void MainWindow::makeScreenshot()
+{
+    saveImage(engine->getScreenShot());
+}
+
+void MainWindow::saveImage(QImage image)
+{
+    const ImageSaver saver;
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save Screenshot As..."), QString(), saver.fileFilter());
+    if (fileName.isEmpty()) {
+        INFO("User cancelled save...");
+        return;
+    }
+    saver.save(image, fileName);
 }
 
 // ---------------------------------------------------------- window locks

@@ -3,6 +3,7 @@
 #include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -98,6 +99,10 @@ public:
                                       const QString& directory);
     static void setJavaScriptRunner(JavaScriptRunner runner);
 
+    // Asks for a file name and writes the image in the format its extension
+    // names.
+    void saveImage(QImage image);
+
     VelmoraCore::GLEngine::EngineWidget* getEngine() const { return engine; }
     VelmoraCore::GLEngine::ProgressBox* getProgressBox() const { return progressBox; }
     VariableEditor* getVariableEditor() const { return variableEditor; }
@@ -130,6 +135,7 @@ public slots:
     void render();
     void resetView();
     void toggleFullScreen();
+    void makeScreenshot();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -84,22 +84,6 @@ QStringList recentFiles()
     return QSettings().value("recentFileList").toStringList();
 }
 
-// Answers the next file dialog with `file`.
-DialogAnswerer* chooseFile(const QString& file)
-{
-    return new DialogAnswerer(
-        [file](QWidget* dialog) {
-            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-            QVERIFY2(fileDialog, "a file dialog was expected");
-            // Typed into the name field, as a person would.
-            auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(name);
-            name->setText(file);
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        5000, qApp);
-}
-
 QStringList repeated(int count, const QString& text)
 {
     QStringList list;
@@ -178,7 +162,7 @@ void TestMainWindow::menus_data()
                                            "F&ullscreen", "Reset View", "-", "Fast Rotate", "Show Coordinate System",
                                            "Show 3D Object Information"};
     QTest::newRow("Export") << "&Export"
-                            << QStringList{"[&Template Export...]", "[Obj Export...]", "[&Save as Bitmap...]"};
+                            << QStringList{"[&Template Export...]", "[Obj Export...]", "&Save as Bitmap..."};
     QTest::newRow("Windows") << "Windows"
                              << QStringList{"Log", "Variables", "-", "File Toolbar", "Edit Toolbar", "Random Toolbar",
                                             "Render Toolbar"};
@@ -300,7 +284,7 @@ void TestMainWindow::openAsksForAFile()
 {
     WindowFixture fixture;
     const QString file = fixture.write("chosen.vxl", "sphere");
-    DialogAnswerer* answer = chooseFile(file);
+    DialogAnswerer* answer = DialogAnswerer::chooseFile(file);
     QTest::keyClick(fixture.window, Qt::Key_O, Qt::ControlModifier);
     QVERIFY(answer->answered());
     QCOMPARE(tabTitles(fixture.window), (QStringList{"Default.vxl", "chosen.vxl"}));
@@ -320,7 +304,7 @@ void TestMainWindow::saveAsNamesTheTabAndSaveWritesWithoutAsking()
     fixture.window->newFile();
     const QString file = fixture.path("saved/first.vxl");
     QDir().mkpath(fixture.path("saved"));
-    DialogAnswerer* answer = chooseFile(file);
+    DialogAnswerer* answer = DialogAnswerer::chooseFile(file);
     QVERIFY(fixture.window->save());
     QVERIFY(answer->answered());
     QCOMPARE(tabTitles(fixture.window).last(), QString("first.vxl"));

@@ -1,0 +1,69 @@
+#include "VelmoraCore/GLEngine/AccumulationBuffer.h"
+
+#include <QMutexLocker>
+
+namespace VelmoraCore {
+namespace GLEngine {
+
+using Math::Vector3f;
+
+namespace {
+// Clamped at both ends: a strong reflection can drive a channel below 0,
+// which must not wrap into a bright value. Not-a-number becomes 0 too.
+int channel(double value)
+{
+    if (value > 1)
+        return 255;
+    if (value > 0)
+        return int(value * 255);
+    return 0;
+}
+} // namespace
+
+AccumulationBuffer::AccumulationBuffer(int width, int height)
+    : width(width), height(height), colors(std::size_t(width) * height), weights(std::size_t(width) * height, 0.0)
+{
+}
+
+void AccumulationBuffer::addColumn(int column, const std::vector<Vector3f>& colours)
+{
+    QMutexLocker lock(&mutex);
+    for (int y = 0; y < height; y++) {
+        const std::size_t i = std::size_t(y) * width + column;
+        colors[i] += colours[y];
+        weights[i] = 1.0;
+    }
+}
+
+void AccumulationBuffer::addLayer(const std::vector<Vector3f>& sums, const std::vector<double>& layerWeights)
+{
+    QMutexLocker lock(&mutex);
+    for (std::size_t i = 0; i < colors.size(); i++) {
+        colors[i] += sums[i];
+        weights[i] += layerWeights[i];
+    }
+}
+
+QImage AccumulationBuffer::toImage() const
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QMutexLocker lock(&mutex);
+    for (int y = 0; y < height; y++) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; x++) {
+            const std::size_t i = std::size_t(y) * width + x;
+            const double w = weights[i];
+            if (w == 0) {
+                line[x] = qRgb(0, 0, 0);
+                continue;
+            }
+            const double scale = 1 / w;
+            const Vector3f c = colors[i];
+            line[x] = qRgb(channel(c.x * scale), channel(c.y * scale), channel(c.z * scale));
+        }
+    }
+    return image;
+}
+
+} // namespace GLEngine
+} // namespace VelmoraCore

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "VelmoraCore/Math/Vector3f.h"
+
+#include <QImage>
+#include <QMutex>
+
+#include <vector>
+
+namespace VelmoraCore {
+namespace GLEngine {
+
+// The image sums that all workers add into, once per finished job, and that
+// the previews and the final image are read from.
+class AccumulationBuffer {
+public:
+    AccumulationBuffer(int width, int height);
+
+    // A finished column: its colours are added and its weights set to 1.
+    void addColumn(int column, const std::vector<Math::Vector3f>& colours);
+    // A finished layer: sums and weights of every pixel, row after row.
+    void addLayer(const std::vector<Math::Vector3f>& sums, const std::vector<double>& layerWeights);
+    // Each pixel's colour over its weight; pixels without weight are black.
+    QImage toImage() const;
+
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+
+private:
+    int width;
+    int height;
+    std::vector<Math::Vector3f> colors;
+    std::vector<double> weights;
+    mutable QMutex mutex;
+};
+
+} // namespace GLEngine
+} // namespace VelmoraCore

@@ -1,0 +1,402 @@
+#include "VelmoraCore/GLEngine/RayTracer.h"
+
+#include "VelmoraCore/GLEngine/AccumulationBuffer.h"
+#include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/Object3D.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/GLEngine/ProgressiveStratifiedSampler.h"
+#include "VelmoraCore/GLEngine/StratifiedSampler.h"
+#include "VelmoraCore/GLEngine/VoxelStepper.h"
+#include "VelmoraCore/Logging/Logging.h"
+#include "VelmoraCore/Math/MersenneTwister.h"
+#include "VelmoraCore/Math/RandomNumberGenerator.h"
+#include "VelmoraCore/Misc/ArgumentReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <GL/glu.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace VelmoraCore {
+namespace GLEngine {
+
+using Logging::INFO;
+using Logging::WARNING;
+using Math::Vector3f;
+using Misc::ArgumentReader;
+
+namespace {
+constexpr int previewIntervalMs = 1000;
+// Samples per side times occlusion samples per side: the occlusion
+// directions of a pixel number its square, which must fit an int.
+constexpr qint64 maxSamplesProduct = 46340;
+// More workers than this many per core only add overhead.
+constexpr int maxThreadsPerCore = 16;
+// A light of exactly (0, 0, 0) stands for this point of the near plane, left
+// of the view's top-left corner.
+constexpr int automaticLightOffset = -200;
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+void refuse(const QString& key, const QString& value, const QString& kept)
+{
+    WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept));
+}
+
+// Half the machine's memory: what the image buffers of one render may take.
+qint64 memoryBudget()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return qint64(1) << 31;
+    return qint64(pages) * pageSize / 2;
+}
+
+// A pixel takes 4 bytes of image and a colour and a weight of sums.
+constexpr qint64 bytesPerPixel = 4 + sizeof(Vector3f) + sizeof(double);
+
+qint64 maxPixels()
+{
+    // A 32-bit image may not exceed what an int can count in bytes.
+    return std::min<qint64>(std::numeric_limits<int>::max() / 4, memoryBudget() / bytesPerPixel);
+}
+
+bool sizeFits(int width, int height)
+{
+    return width >= 0 && height >= 0 && qint64(width) * height <= maxPixels();
+}
+
+QString sizeText(int width, int height)
+{
+    return QString("%1x%2").arg(width).arg(height);
+}
+
+// The ratio of two viewer sides; a viewer without area has none, and a
+// square stands in for it.
+double aspect(int numerator, int denominator)
+{
+    return numerator > 0 && denominator > 0 ? double(numerator) / denominator : 1.0;
+}
+} // namespace
+
+RayTracer::RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progressive)
+    : previewInViewer(progressive), engine(engine), width(engine->width()), height(engine->height()),
+      maxThreads(QThread::idealThreadCount()), progressive(progressive), progressBox(progressBox)
+{
+    std::memcpy(modelView, engine->modelView, sizeof modelView);
+    std::memcpy(projection, engine->projection, sizeof projection);
+    std::memcpy(viewport, engine->viewport, sizeof viewport);
+    prototype.samples = progressive ? 6 : 8;
+
+    for (const auto& command : engine->getRaytracerCommands()) {
+        QString value = command.second;
+        value.remove('[').remove(']');
+        setParameter(command.first, value);
+    }
+    buildGrid();
+    const QColor background = engine->getBackgroundColor();
+    prototype.backgroundColor = Vector3f(background.red() / 255.0f, background.green() / 255.0f,
+                                         background.blue() / 255.0f);
+}
+
+RayTracer::~RayTracer()
+{
+    // Only reached with workers running when the render was left by an
+    // exception: they are stopped and joined before anything they use goes.
+    cancelJobs();
+    joinWorkers();
+}
+
+void RayTracer::buildGrid()
+{
+    objects = engine->getObjects();
+    if (voxelSteps == 0) {
+        voxelSteps = objects.size() < 10000 ? 35 : (objects.size() < 50000 ? 60 : 100);
+        INFO(QString("Settings voxel steps to %1.").arg(voxelSteps));
+    }
+    Vector3f from, to;
+    engine->getBoundingBox(from, to);
+    prototype.voxelGrid = std::make_unique<VoxelStepper>(from, to, voxelSteps);
+    for (Object3D* object : objects)
+        prototype.voxelGrid->registerObject(object);
+    prototype.setObjectCount(objects.size());
+    for (int k = 0; k < objects.size(); k++)
+        objects[k]->objectID = k;
+}
+
+void RayTracer::setParameter(QString key, QString value)
+{
+    key = key.toLower();
+    if (key == "ambient-occlusion-samples") {
+        setAmbientOcclusionSamples(key, value);
+    } else if (key == "samples") {
+        setSamples(key, value);
+    } else if (key == "max-depth") {
+        ArgumentReader(value, ',').readInt(prototype.maxDepth);
+        INFO(QString("Maximum ray recursion depth: %1x ").arg(prototype.maxDepth));
+    } else if (key == "voxel-steps") {
+        setVoxelSteps(key, value);
+    } else if (key == "progressive") {
+        ArgumentReader(value, ',').readBool(progressive);
+        INFO(QString("Progressive Render: %3").arg(boolText(progressive)));
+    } else if (key == "dof") {
+        ArgumentReader(value, ',').readDouble(prototype.dofCenter).readDouble(prototype.dofFalloff);
+        INFO(QString("Depth-of-field: center %1, falloff %2 ")
+                 .arg(QString::number(prototype.dofCenter), QString::number(prototype.dofFalloff)));
+    } else if (key == "shadows") {
+        ArgumentReader(value, ',').readBool(prototype.shadows);
+        INFO(QString("Shadows: %3").arg(boolText(prototype.shadows)));
+    } else if (key == "max-threads") {
+        setMaxThreads(key, value);
+    } else if (key == "size") {
+        setSize(key, value);
+    } else if (key == "light") {
+        Vector3f& light = prototype.lightPosition;
+        ArgumentReader(value, ',').readFloat(light.x).readFloat(light.y).readFloat(light.z);
+        INFO(QString("Light position: %1, %2, %3")
+                 .arg(QString::number(light.x), QString::number(light.y), QString::number(light.z)));
+    } else {
+        WARNING("Unknown parameter: " + key);
+    }
+}
+
+void RayTracer::setAmbientOcclusionSamples(const QString& key, const QString& value)
+{
+    int ao = 0;
+    ArgumentReader(value, ',').readInt(ao);
+    // 0 is allowed: no occlusion rays, the full ambient term.
+    if (ao < 0 || qint64(std::max(ao, 1)) * prototype.samples > maxSamplesProduct) {
+        refuse(key, QString::number(ao), QString::number(prototype.aoSamples));
+        return;
+    }
+    prototype.aoSamples = ao;
+    INFO(QString("Ambient Occlusion samples: %3x%4 ").arg(ao).arg(ao));
+}
+
+void RayTracer::setSamples(const QString& key, const QString& value)
+{
+    int samples = 0;
+    ArgumentReader(value, ',').readInt(samples);
+    if (samples < 1 || qint64(samples) * std::max(prototype.aoSamples, 1) > maxSamplesProduct) {
+        refuse(key, QString::number(samples), QString::number(prototype.samples));
+        return;
+    }
+    prototype.samples = samples;
+    INFO(QString("Samples per pixel (anti-alias, DOF, AO, ...): %1x%2 ").arg(samples).arg(samples));
+}
+
+void RayTracer::setVoxelSteps(const QString& key, const QString& value)
+{
+    int steps = 0;
+    ArgumentReader(value, ',').readInt(steps);
+    if (steps < 1 || steps > VoxelStepper::maxSteps) {
+        refuse(key, QString::number(steps), voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
+        return;
+    }
+    voxelSteps = steps;
+    INFO(QString("Voxel steps: %1").arg(steps));
+}
+
+void RayTracer::setMaxThreads(const QString& key, const QString& value)
+{
+    int threads = 0;
+    ArgumentReader(value, ',').readInt(threads);
+    const int cores = QThread::idealThreadCount();
+    if (threads < 1)
+        threads = cores;
+    if (qint64(threads) > qint64(maxThreadsPerCore) * cores) {
+        refuse(key, QString::number(threads), QString::number(maxThreads));
+        return;
+    }
+    maxThreads = threads;
+    INFO(QString("Max threads: %3").arg(threads));
+}
+
+void RayTracer::setSize(const QString& key, const QString& value)
+{
+    int w = 0, h = 0;
+    ArgumentReader(value, 'x').readInt(w).readInt(h);
+    if (!sizeFits(w, h)) {
+        refuse(key, sizeText(w, h), sizeText(sizeWidth, sizeHeight));
+        return;
+    }
+    sizeWidth = w;
+    sizeHeight = h;
+    INFO(QString("Size: %1, %2").arg(w).arg(h));
+}
+
+void RayTracer::resolveSize(int& w, int& h) const
+{
+    if (w == 0)
+        w = sizeWidth;
+    if (h == 0)
+        h = sizeHeight;
+    if (w == 0 && h == 0) {
+        w = width;
+        h = height;
+    } else if (w == 0) {
+        w = int(h * aspect(width, height));
+    } else if (h == 0) {
+        h = int(w * aspect(height, width));
+    }
+}
+
+bool RayTracer::progressiveBuffersFit(int w, int h) const
+{
+    // Every worker sums a layer privately before adding it to the shared
+    // buffer.
+    const qint64 sumsPerPixel = sizeof(Vector3f) + sizeof(double);
+    return qint64(maxThreads + 1) * w * h * sumsPerPixel <= memoryBudget();
+}
+
+QImage RayTracer::calculateImage(int w, int h)
+{
+    resolveSize(w, h);
+    if (!sizeFits(w, h)) {
+        refuse("size", sizeText(w, h), sizeText(width, height));
+        w = width;
+        h = height;
+    }
+    if (w <= 0 || h <= 0) {
+        WARNING(QString("Nothing to render at size %1.").arg(sizeText(w, h)));
+        return QImage();
+    }
+    INFO(QString("Rendering size: %3x%4").arg(w).arg(h));
+    if (progressive && !progressiveBuffersFit(w, h)) {
+        refuse("progressive", "true", "false");
+        progressive = false;
+    }
+
+    chooseSampler(w);
+    prototype.setSize(w, h);
+    setupFrustum();
+    if (progressBox)
+        progressBox->startRunning();
+    QElapsedTimer clock;
+    clock.start();
+
+    prototype.setCounters(&nextJob, &completed, totalJobs);
+    buffer = std::make_unique<AccumulationBuffer>(w, h);
+    prototype.buffer = buffer.get();
+    prototype.mode = progressive ? RenderThread::Layers : RenderThread::Columns;
+    startWorkers();
+    startJobs(progressBox);
+
+    const QImage image = buffer->toImage();
+    copies.clear();
+    INFO(QString("Time: %1s for %2 pixels.").arg(QString::number(clock.elapsed() / 1000.0)).arg(qint64(w) * h));
+    if (progressBox)
+        progressBox->stopRunning();
+    prototype.buffer = nullptr;
+    buffer.reset();
+    return image;
+}
+
+void RayTracer::chooseSampler(int w)
+{
+    Math::RandomNumberGenerator* rng = prototype.rng.get();
+    if (progressive) {
+        totalJobs = prototype.samples * prototype.samples;
+        prototype.sampler = std::make_unique<ProgressiveStratifiedSampler>(rng, rng->getRandomIndices(totalJobs));
+        INFO("Using progressive stratification (renders 1 ray layer at a time)");
+    } else {
+        totalJobs = w;
+        prototype.sampler = std::make_unique<StratifiedSampler>(rng);
+        INFO("Using stratified sampling (renders 1 pixel column a time)");
+    }
+}
+
+void RayTracer::setupFrustum()
+{
+    // Window y runs upwards: the image's top edge is window row `height`.
+    auto unproject = [this](double x, double y, double depth) {
+        double px = 0, py = 0, pz = 0;
+        gluUnProject(x, y, depth, modelView, projection, viewport, &px, &py, &pz);
+        return Vector3f(float(px), float(py), float(pz));
+    };
+    RenderThread& p = prototype;
+    p.nearCorner = unproject(0, height, 0);
+    p.nearXAxis = unproject(width, height, 0) - p.nearCorner;
+    p.nearYAxis = unproject(0, 0, 0) - p.nearCorner;
+    p.farCorner = unproject(0, height, 1);
+    p.farXAxis = unproject(width, height, 1) - p.farCorner;
+    p.farYAxis = unproject(0, 0, 1) - p.farCorner;
+    if (p.lightPosition == Vector3f(0, 0, 0))
+        p.lightPosition = unproject(automaticLightOffset, height, 0);
+}
+
+void RayTracer::startWorkers()
+{
+    copies.clear();
+    for (int i = 1; i < maxThreads; i++)
+        copies.push_back(std::make_unique<RenderThread>(prototype));
+    // Every worker's stream comes from one master seeded 0, so a render on
+    // one thread is the same on every run.
+    Math::MersenneTwister master(0);
+    prototype.rng->setSeed(int(master.randInt()));
+    for (auto& copy : copies)
+        copy->rng->setSeed(int(master.randInt()));
+}
+
+void RayTracer::startJobs(ProgressBox* box)
+{
+    completed.reset(0);
+    nextJob.reset(0);
+    INFO(QString("Starting %1 threads...").arg(maxThreads));
+    prototype.start();
+    for (auto& copy : copies)
+        copy->start();
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastPreview = -2 * previewIntervalMs;
+    int shown = 0;
+    int done = completed.value();
+    while (done < totalJobs) {
+        // Wakes on every finished job, and in time for the next preview.
+        const qint64 untilPreview = lastPreview + previewIntervalMs - clock.elapsed() + 1;
+        done = completed.waitForChange(done, ulong(std::max<qint64>(1, std::min<qint64>(previewIntervalMs, untilPreview))));
+        if (box) {
+            if (box->canceled)
+                cancelJobs();
+            done = completed.value();
+            box->setProgress(done, totalJobs);
+        }
+        if (clock.elapsed() - lastPreview <= previewIntervalMs)
+            continue;
+        lastPreview = clock.elapsed();
+        if (done != shown && previewInViewer)
+            engine->setContentImage(buffer->toImage());
+        QCoreApplication::processEvents();
+        shown = done;
+    }
+    joinWorkers();
+}
+
+void RayTracer::cancelJobs()
+{
+    while (nextJob.increment() <= totalJobs)
+        completed.increment();
+    prototype.requestStop();
+    for (auto& copy : copies)
+        copy->requestStop();
+}
+
+void RayTracer::joinWorkers()
+{
+    prototype.wait();
+    for (auto& copy : copies)
+        copy->wait();
+}
+
+} // namespace GLEngine
+} // namespace VelmoraCore

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "VelmoraCore/GLEngine/RenderThread.h"
+#include "VelmoraCore/GLEngine/WorkerSync.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace VelmoraCore {
+namespace GLEngine {
+
+class AccumulationBuffer;
+class EngineWidget;
+class Object3D;
+class ProgressBox;
+
+// Renders the viewer's objects into an image on several worker threads,
+// with the settings of the last build's "set raytracer::" statements. Lives
+// for one render: construct (settings applied, grid built), calculateImage
+// once, destroy. Everything it reads comes from the viewer, which must not
+// change while the render runs.
+class RayTracer {
+public:
+    // `progressive`: show previews in the viewer while rendering, and render
+    // a sample layer at a time unless the settings say otherwise.
+    RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progressive);
+    RayTracer(const RayTracer&) = delete;
+    RayTracer& operator=(const RayTracer&) = delete;
+    // Joins any worker still running.
+    ~RayTracer();
+
+    // Applies one setting; values out of range are refused with a warning
+    // that names the value kept.
+    void setParameter(QString key, QString value);
+    // A dimension of 0 is taken from the "size" setting or the viewer. Returns
+    // a null image when there is nothing to render.
+    QImage calculateImage(int width, int height);
+    // Starts the workers and waits for them, keeping the window alive and
+    // the progress box answering.
+    void startJobs(ProgressBox* progressBox);
+
+private:
+    void setSamples(const QString& key, const QString& value);
+    void setAmbientOcclusionSamples(const QString& key, const QString& value);
+    void setVoxelSteps(const QString& key, const QString& value);
+    void setMaxThreads(const QString& key, const QString& value);
+    void setSize(const QString& key, const QString& value);
+    void buildGrid();
+    // The size a render of width x height (0 = unset) comes out at.
+    void resolveSize(int& width, int& height) const;
+    bool progressiveBuffersFit(int width, int height) const;
+    void chooseSampler(int width);
+    void setupFrustum();
+    void startWorkers();
+    // Hands out every job not yet started and stops the workers.
+    void cancelJobs();
+    void joinWorkers();
+
+    bool previewInViewer;
+    std::unique_ptr<AccumulationBuffer> buffer;
+    EngineWidget* engine;
+    QList<Object3D*> objects;
+    int voxelSteps = 0;
+    int width, height;
+    double modelView[16];
+    double projection[16];
+    int viewport[4];
+    int sizeWidth = 0;
+    int sizeHeight = 0;
+    int maxThreads;
+    // The prototype's copies; the prototype itself is the first worker.
+    std::vector<std::unique_ptr<RenderThread>> copies;
+    WorkerSync nextJob;
+    WorkerSync completed;
+    int totalJobs = 0;
+    RenderThread prototype;
+    bool progressive;
+    ProgressBox* progressBox;
+};
+
+} // namespace GLEngine
+} // namespace VelmoraCore

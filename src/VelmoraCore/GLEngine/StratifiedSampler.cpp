@@ -1,0 +1,72 @@
+#include "VelmoraCore/GLEngine/StratifiedSampler.h"
+
+#include "VelmoraCore/Math/RandomNumberGenerator.h"
+
+namespace VelmoraCore {
+namespace GLEngine {
+
+using Math::Vector3f;
+
+Vector3f StratifiedSampler::getPixelSample(int index)
+{
+    checkIndex(index, pixelSamples.size());
+    return pixelSamples[index];
+}
+
+Vector3f StratifiedSampler::getAODirection(int index)
+{
+    checkIndex(index, aoDirections.size());
+    return aoDirections[index];
+}
+
+Vector3f StratifiedSampler::getLensSample(int index)
+{
+    checkIndex(index, lensSamples.size());
+    return lensSamples[index];
+}
+
+void StratifiedSampler::prepareSamples(int n, int ao)
+{
+    const int m = n * ao;
+    aoDirections.resize(m * m);
+    pixelSamples.resize(n * n);
+    lensSamples.resize(n * n);
+
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < m; j++) {
+            const double u = double(i) / m + rng->getDouble() / m;
+            const double v = double(j) / m + rng->getDouble() / m;
+            aoDirections[i * m + j] = uniformSphereSample(u, v);
+        }
+
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            const double x = double(i) / n + rng->getDouble() / n;
+            const double y = double(j) / n + rng->getDouble() / n;
+            const double a = double(i) / n + rng->getDouble() / n;
+            const double b = double(j) / n + rng->getDouble() / n;
+            pixelSamples[i * n + j] = Vector3f(float(x - 0.5), float(y - 0.5), 1);
+            lensSamples[i * n + j] = concentricDiskSample(float(a), float(b));
+        }
+
+    // Independent orders, so that a pixel offset does not imply its lens point.
+    shuffle(pixelSamples);
+    shuffle(lensSamples);
+}
+
+void StratifiedSampler::shuffle(QVector<Vector3f>& samples)
+{
+    const QVector<int> order = rng->getRandomIndices(samples.size());
+    shuffled.resize(samples.size());
+    for (int k = 0; k < order.size(); k++)
+        shuffled[k] = samples[order[k]];
+    samples.swap(shuffled);
+}
+
+std::unique_ptr<Sampler> StratifiedSampler::clone(Math::RandomNumberGenerator* otherRng) const
+{
+    return std::make_unique<StratifiedSampler>(otherRng);
+}
+
+} // namespace GLEngine
+} // namespace VelmoraCore

@@ -1,0 +1,183 @@
+#include "VelmoraCore/GLEngine/VoxelStepper.h"
+
+#include "VelmoraCore/GLEngine/Object3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace VelmoraCore {
+namespace GLEngine {
+
+using Math::Vector3f;
+
+namespace {
+// A flat axis of the grid's box gets this fraction of the largest extent
+// (or of 1 when the whole scene is a point) as its thickness.
+constexpr float flatAxisThickness = 1e-3f;
+// A flat object lying on a cell boundary is tested against cells widened by
+// this fraction of a cell, so that the cells on both sides list it.
+constexpr float boundaryTolerance = 1e-3f;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+double min3(const double v[3])
+{
+    return std::min(v[0], std::min(v[1], v[2]));
+}
+} // namespace
+
+VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cellsPerAxis)
+    : steps(std::max(1, std::min(cellsPerAxis, maxSteps))), gridMin(gridMinimum), gridMax(gridMaximum)
+{
+    float largest = 0;
+    for (int a = 0; a < 3; a++)
+        if (std::isfinite(gridMax[a] - gridMin[a]))
+            largest = std::max(largest, gridMax[a] - gridMin[a]);
+    const float halfThickness = std::max(largest, 1.0f) * flatAxisThickness / 2;
+    for (int a = 0; a < 3; a++)
+        if (!(gridMax[a] - gridMin[a] > 0)) {
+            gridMin[a] -= halfThickness;
+            gridMax[a] += halfThickness;
+        }
+    cellSize = (gridMax - gridMin) * (1.0f / steps);
+    cells = std::make_shared<std::vector<Cell>>(std::size_t(steps) * steps * steps);
+    cellArray = cells->data();
+}
+
+void VoxelStepper::registerObject(Object3D* object)
+{
+    object->prepareForRaytracing();
+    Vector3f from, to;
+    object->getBoundingBox(from, to);
+
+    int first[3], end[3];
+    Vector3f widen;
+    for (int a = 0; a < 3; a++) {
+        const double f = (double(from[a]) - gridMin[a]) / cellSize[a];
+        const double t = (double(to[a]) - gridMin[a]) / cellSize[a];
+        // Bounds that are not numbers cover no cell.
+        if (!(f <= t))
+            return;
+        // Clamped in floating point: a bound far outside the grid must not
+        // overflow the integer index.
+        first[a] = int(std::max(0.0, std::min(double(steps), std::floor(f))));
+        end[a] = int(std::max(0.0, std::min(double(steps), std::ceil(t))));
+        if (end[a] <= first[a] && f >= 0 && f <= steps) {
+            // No thickness, exactly on a boundary: rays crossing the
+            // boundary walk the cells on both sides, so list it in both.
+            first[a] = std::max(0, first[a] - 1);
+            end[a] = std::min(steps, end[a] + 1);
+            widen[a] = cellSize[a] * boundaryTolerance;
+        }
+    }
+
+    for (int x = first[0]; x < end[0]; x++)
+        for (int y = first[1]; y < end[1]; y++)
+            for (int z = first[2]; z < end[2]; z++) {
+                const Vector3f low(gridMin.x + x * cellSize.x, gridMin.y + y * cellSize.y,
+                                   gridMin.z + z * cellSize.z);
+                const Vector3f high(gridMin.x + (x + 1) * cellSize.x, gridMin.y + (y + 1) * cellSize.y,
+                                    gridMin.z + (z + 1) * cellSize.z);
+                if (object->intersectsAABB(low - widen, high + widen))
+                    cellArray[index(x, y, z)].push_back(object);
+            }
+}
+
+bool VoxelStepper::cellOf(int axis, double coordinate, int& result) const
+{
+    const double relative = (coordinate - gridMin[axis]) / cellSize[axis];
+    // Compared before converting, so that a point far outside cannot
+    // overflow the index; not-a-number fails both tests.
+    if (!(relative >= 0 && relative < steps))
+        return false;
+    result = int(relative);
+    return true;
+}
+
+const VoxelStepper::Cell* VoxelStepper::setupRay(Vector3f start, Vector3f direction, double& cellExit)
+{
+    rayStart = start;
+    rayDirection = direction;
+    tStart = 0;
+    double entry[3] = {start.x, start.y, start.z};
+    const bool inside = cellOf(0, start.x, cell[0]) && cellOf(1, start.y, cell[1]) && cellOf(2, start.z, cell[2]);
+    if (!inside && !findEntry(entry))
+        return nullptr;
+    for (int a = 0; a < 3; a++)
+        setupAxis(a, entry[a]);
+    const Cell& first = cellArray[index(cell[0], cell[1], cell[2])];
+    if (first.empty())
+        return advance(cellExit);
+    cellExit = tStart + min3(tMax);
+    return &first;
+}
+
+bool VoxelStepper::findEntry(double entry[3])
+{
+    const Vector3f s = rayStart, d = rayDirection;
+    double t = 0;
+    for (int a = 0; a < 3; a++) {
+        if (!(d[a] != 0))
+            continue;
+        int entryCell[3];
+        if (d[a] > 0) {
+            entryCell[a] = 0;
+            t = (double(gridMin[a]) - s[a]) / d[a];
+        } else {
+            entryCell[a] = steps - 1;
+            t = (double(gridMax[a]) - s[a]) / d[a];
+        }
+        double point[3];
+        for (int b = 0; b < 3; b++)
+            point[b] = s[b] + t * d[b];
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        if (cellOf(b, point[b], entryCell[b]) && cellOf(c, point[c], entryCell[c])) {
+            for (int k = 0; k < 3; k++) {
+                cell[k] = entryCell[k];
+                entry[k] = point[k];
+            }
+            tStart = t;
+            return true;
+        }
+    }
+    tStart = t;
+    return false;
+}
+
+void VoxelStepper::setupAxis(int a, double entry)
+{
+    const double d = rayDirection[a];
+    step[a] = d > 0 ? 1 : -1;
+    if (d == 0) {
+        tDelta[a] = infinity;
+        tMax[a] = infinity;
+        return;
+    }
+    tDelta[a] = cellSize[a] / std::fabs(d);
+    const double low = double(gridMin[a]) + double(cell[a]) * cellSize[a];
+    tMax[a] = step[a] > 0 ? (low + cellSize[a] - entry) / d : (entry - low) / std::fabs(d);
+}
+
+const VoxelStepper::Cell* VoxelStepper::advance(double& cellExit)
+{
+    for (;;) {
+        // Ties go to z over x and y, and to y over x.
+        int axis;
+        if (tMax[1] > tMax[0])
+            axis = tMax[2] > tMax[0] ? 0 : 2;
+        else
+            axis = tMax[1] < tMax[2] ? 1 : 2;
+        cell[axis] += step[axis];
+        if (cell[axis] < 0 || cell[axis] >= steps)
+            return nullptr;
+        tMax[axis] += tDelta[axis];
+        const Cell& next = cellArray[index(cell[0], cell[1], cell[2])];
+        if (!next.empty()) {
+            cellExit = tStart + min3(tMax);
+            return &next;
+        }
+    }
+}
+
+} // namespace GLEngine
+} // namespace VelmoraCore
