@@ -260,11 +260,9 @@ void MainWindow::createActions()
     showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
     connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
 
-    // Copying the camera and template export are not part of this build
-    // yet: their entries stand, switched off.
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
-    insertCameraSettingsAction->setEnabled(false);
+    connect(insertCameraSettingsAction, &QAction::triggered, this, &MainWindow::insertCameraSettings);
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
@@ -296,7 +294,7 @@ void MainWindow::createActions()
     renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
     connect(renderAction, &QAction::triggered, this, &MainWindow::render);
     exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
-    exportAction->setEnabled(false);
+    connect(exportAction, &QAction::triggered, this, &MainWindow::templateExport);
     resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
     connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
 
@@ -1004,26 +1002,13 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
     QString processed;
     try {
         renderer->begin();
-        Parser::Preprocessor preprocessor;
-        processed = preprocessor.process(text, getSeed());
-        bool showGui = false;
-        processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
-        editorDockWidget->setVisible(showGui);
-        Parser::Tokenizer tokenizer(processed);
-        Parser::VexelScriptParser parser(&tokenizer);
-        INFO("Started Vexelmont engine...");
-        std::unique_ptr<Model::RuleSet> ruleSet(parser.parseRuleset());
+        std::unique_ptr<Model::RuleSet> ruleSet = parseScript(text, "Started Vexelmont engine...", processed);
         ruleSet->resolveNames();
         Model::Builder builder(renderer, ruleSet.get(), true);
         builder.build();
         renderer->end();
-        if (builder.hasSeedChanged()) {
-            setSeed(builder.getNewSeed());
-            // The box emits no change when the script's seed is the one it
-            // shows already; the script's own seed must still stay put.
-            autoIncrementCheckbox->setChecked(false);
-            INFO(QString("Builder changed seed to: %1").arg(builder.getNewSeed()));
-        }
+        if (builder.hasSeedChanged())
+            adoptScriptSeed(builder.getNewSeed());
         clearErrorMark();
         engine->setRaytracerCommands(builder.getRaytracerCommands());
         INFO(QString("Setting %1 raytracer commands.").arg(builder.getRaytracerCommands().size()));
@@ -1039,6 +1024,29 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
         engine->clearWorld();
         engine->requireRedraw();
     }
+}
+
+std::unique_ptr<Model::RuleSet> MainWindow::parseScript(const QString& text, const char* startMessage,
+                                                        QString& processed)
+{
+    Parser::Preprocessor preprocessor;
+    processed = preprocessor.process(text, getSeed());
+    bool showGui = false;
+    processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
+    editorDockWidget->setVisible(showGui);
+    Parser::Tokenizer tokenizer(processed);
+    Parser::VexelScriptParser parser(&tokenizer);
+    INFO(startMessage);
+    return std::unique_ptr<Model::RuleSet>(parser.parseRuleset());
+}
+
+void MainWindow::adoptScriptSeed(int seed)
+{
+    setSeed(seed);
+    // The box emits no change when the script's seed is the one it shows
+    // already; the script's own seed must still stay put.
+    autoIncrementCheckbox->setChecked(false);
+    INFO(QString("Builder changed seed to: %1").arg(seed));
 }
 
 void MainWindow::markErrorLine(TextEdit* editor, int line)

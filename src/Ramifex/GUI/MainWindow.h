@@ -35,9 +35,11 @@ class ProgressBox;
 
 namespace Ramifex {
 namespace Model {
+class RuleSet;
 namespace Rendering {
 class Renderer;
-}
+class Template;
+} // namespace Rendering
 } // namespace Model
 namespace GUI {
 
@@ -110,6 +112,18 @@ public:
 
     static QString strippedName(QString fullFileName);
 
+    // The viewer's camera as "set" statements that restore it.
+    QString getCameraSettings();
+    // The current script headed by the camera, viewer size and seed, as it
+    // is saved next to a template export's output file.
+    QString getScriptWithSettings(QString fileName);
+    // Builds the script (the current tab's when `inputText` is empty)
+    // through the template with the viewer's camera and writes the result
+    // to the file, or to the clipboard for an empty name; a width or height
+    // of 0 is the viewer's. True when the output was written in full.
+    bool templateRender(QString fileName, Model::Rendering::Template templ, QString inputText, int width, int height,
+                        bool postModify);
+
 public slots:
     void showCoordinateSystemChanged();
     void toggleProbeDepth();
@@ -136,6 +150,12 @@ public slots:
     void resetView();
     void toggleFullScreen();
     void makeScreenshot();
+    void templateExport();
+    // Render through the template named by the triggering action's data.
+    void templateRender(QString fileName);
+    void templateRender();
+    void templateRenderToFile();
+    void insertCameraSettings();
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -166,6 +186,12 @@ private:
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
+    // The front of every build road: preprocess with the seed box value,
+    // pass the sliders through the variable editor, tokenize and parse.
+    // `processed` receives the preprocessed text.
+    std::unique_ptr<Model::RuleSet> parseScript(const QString& text, const char* startMessage, QString& processed);
+    // A seed set by the script goes into the seed box and stops Auto Increment.
+    void adoptScriptSeed(int seed);
     void markErrorLine(TextEdit* editor, int line);
     void clearErrorMark();
 

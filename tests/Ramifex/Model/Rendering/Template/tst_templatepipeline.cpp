@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -56,6 +57,45 @@ bool differs(QRgb a, QRgb b, int tolerance)
            qAbs(qBlue(a) - qBlue(b)) > tolerance;
 }
 
+// The picture of the build the real renderer made: the corner shows the
+// background, and the build covers a good part of the picture in the
+// colours the script gave it (a red box and a blue sphere).
+void checkPicture(const QString& imagePath, int width, int height, QRgb background)
+{
+    QImage image(imagePath);
+    QVERIFY2(!image.isNull(), "no image written");
+    QCOMPARE(image.size(), QSize(width, height));
+    QVERIFY(!differs(image.pixel(0, 0), background, 3));
+    int covered = 0, red = 0, blue = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            covered += differs(pixel, background, 8);
+            red += qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+            blue += qBlue(pixel) > 100 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+        }
+    }
+    QVERIFY2(covered > width * height / 20, qPrintable(QString::number(covered)));
+    QVERIFY2(red > 100, qPrintable(QString::number(red)));
+    QVERIFY2(blue > 100, qPrintable(QString::number(blue)));
+}
+
+Template shippedTemplate(const QString& fileName)
+{
+    QFile file(RAMIFEX_SOURCE_DIR "/Misc/" + fileName);
+    Template templ;
+    templ.read(file);
+    return templ;
+}
+
+// One of each primitive a template can draw, around a red box.
+const char* const everyPrimitive = "{ color red } box\n"
+                                   "{ x 1.5 color blue } sphere\n"
+                                   "{ x -1.5 s 1 1 0.2 color #ffff00 } grid\n"
+                                   "{ y 1.2 color white } line\n"
+                                   "{ y -1 color white } dot\n"
+                                   "{ z 1 } triangle[0,0,0;1,0,0;0,1,0]\n";
+
 } // namespace
 
 class TestTemplatePipeline : public QObject {
@@ -63,6 +103,7 @@ class TestTemplatePipeline : public QObject {
 private slots:
     void buildsScriptIntoTemplateText();
     void sunflowRendersTheColoredScene();
+    void povrayRendersTheScene();
 };
 
 // Primitives arrive in build order with their colours and classes; the
@@ -104,17 +145,9 @@ void TestTemplatePipeline::sunflowRendersTheColoredScene()
           "(sunflow, default-jdk-headless) and configure again");
 #else
     CapturingLogger capture;
-    QFile file(RAMIFEX_SOURCE_DIR "/Misc/Sunflow-Colored.rendertemplate");
-    Template templ;
-    templ.read(file);
-    const QString script = "{ color red } box\n"
-                           "{ x 1.5 color blue } sphere\n"
-                           "{ x -1.5 s 1 1 0.2 color #ffff00 } grid\n"
-                           "{ y 1.2 color white } line\n"
-                           "{ y -1 color white } dot\n"
-                           "{ z 1 } triangle[0,0,0;1,0,0;0,1,0]\n";
+    const Template templ = shippedTemplate("Sunflow-Colored.rendertemplate");
     const int width = 160, height = 120;
-    const QString scene = renderThroughTemplate(templ, script, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f),
+    const QString scene = renderThroughTemplate(templ, everyPrimitive, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f),
                                                                 Vector3f(0, 1, 0)},
                                                 width, height, Vector3f(0.2f, 0.3f, 0.4f));
     QCOMPARE(capture.warnings(), QStringList());
@@ -135,27 +168,47 @@ void TestTemplatePipeline::sunflowRendersTheColoredScene()
     QVERIFY2(sunflow.exitStatus() == QProcess::NormalExit && sunflow.exitCode() == 0, qPrintable(log));
     QVERIFY2(!log.contains(" warn ") && !log.contains(" error "), qPrintable(log));
 
-    QImage image(imagePath);
-    QVERIFY2(!image.isNull(), "no image written");
-    QCOMPARE(image.size(), QSize(width, height));
-
-    // The corner shows the background; the build covers a good part of the
-    // picture in the colours the script gave it.
-    const QRgb background = qRgb(51, 77, 102);
-    QVERIFY(!differs(image.pixel(0, 0), background, 3));
-    int covered = 0, red = 0, blue = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            covered += differs(pixel, background, 8);
-            red += qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
-            blue += qBlue(pixel) > 100 && qRed(pixel) < 60 && qGreen(pixel) < 60;
-        }
-    }
-    QVERIFY2(covered > width * height / 20, qPrintable(QString::number(covered)));
-    QVERIFY2(red > 100, qPrintable(QString::number(red)));
-    QVERIFY2(blue > 100, qPrintable(QString::number(blue)));
+    checkPicture(imagePath, width, height, qRgb(51, 77, 102));
 #endif
+}
+
+// POV-Ray reads what the POV-Ray template made of a build and renders it
+// without a warning.
+void TestTemplatePipeline::povrayRendersTheScene()
+{
+    const QString povray = QStandardPaths::findExecutable("povray");
+    if (povray.isEmpty())
+        QSKIP("POV-Ray is not installed (Debian package povray)");
+    CapturingLogger capture;
+    const Template templ = shippedTemplate("POV-Ray.rendertemplate");
+    const int width = 160, height = 120;
+    const QString scene = renderThroughTemplate(templ, QString(everyPrimitive) + "{ x 3 } template\n",
+                                                {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0, 1, 0)},
+                                                width, height, Vector3f(0.2f, 0.3f, 0.4f));
+    QCOMPARE(capture.warnings(), QStringList());
+
+    QTemporaryDir dir;
+    const QString scenePath = dir.filePath("build.pov");
+    const QString imagePath = dir.filePath("build.png");
+    {
+        QFile out(scenePath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(scene.toUtf8());
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // A home of its own: POV-Ray looks for a user configuration there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", dir.path());
+    process.setProcessEnvironment(environment);
+    process.start(povray, {"-D", "+W" + QString::number(width), "+H" + QString::number(height), "+A0.3",
+                           "+I" + scenePath, "+O" + imagePath});
+    QVERIFY2(process.waitForFinished(120000), "POV-Ray did not finish");
+    const QString log = QString::fromUtf8(process.readAll());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(log.right(2000)));
+    // Its settings listing names a "Warning Stream"; a warning itself is "...Warning: text".
+    QVERIFY2(!log.contains("Warning:") && !log.contains("Possible"), qPrintable(log.right(2000)));
+    checkPicture(imagePath, width, height, qRgb(51, 77, 102));
 }
 
 // The desktop bus library keeps one buffer to the end of the process once a
