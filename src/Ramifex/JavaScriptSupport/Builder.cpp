@@ -5,12 +5,15 @@
 #include "Ramifex/JavaScriptSupport/ScriptAbort.h"
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
+#include "Ramifex/Model/Rendering/Template.h"
 #include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/Preprocessor.h"
 #include "Ramifex/Parser/Tokenizer.h"
 #include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/GLEngine/RayTracer.h"
 #include "VelmoraCore/Logging/Logging.h"
 
 #include <QApplication>
@@ -50,6 +53,20 @@ public:
 
 private:
     EngineWidget* engine;
+};
+
+// Keeps the window locked but for the progress box while a ray trace
+// runs, and unlocks it however the ray trace ends.
+class WindowLock {
+public:
+    explicit WindowLock(GUI::MainWindow* window) : window(window)
+    {
+        window->disableAllExcept(window->getProgressBox());
+    }
+    ~WindowLock() { window->enableAllWidgets(); }
+
+private:
+    GUI::MainWindow* window;
 };
 
 // What a 32-bit QImage can hold; the ray tracer bounds its "size" setting
@@ -152,6 +169,51 @@ void Builder::renderToFile(QString fileName, bool overwrite)
     });
 }
 
+void Builder::raytraceToFile(QString fileName, bool overwrite)
+{
+    abort->guard([&] {
+        const QString path = resolve(fileName);
+        const QImage image = raytrace();
+        if (mainWindow->getProgressBox()->canceled)
+            throw Exception("User cancelled");
+        saveImage(image, path, overwrite);
+    });
+}
+
+QImage Builder::raytrace()
+{
+    WindowLock lock(mainWindow);
+    VelmoraCore::GLEngine::RayTracer rayTracer(engine, mainWindow->getProgressBox(), false);
+    INFO(QString("Raytracing %1x%2 image...").arg(width).arg(height));
+    return rayTracer.calculateImage(width, height);
+}
+
+void Builder::templateRenderToFile(QString templateName, QString fileName, bool overwrite)
+{
+    abort->guard([&] { templateRender(templateName, fileName, overwrite); });
+}
+
+void Builder::templateRender(const QString& templateName, const QString& fileName, bool overwrite)
+{
+    const QString path = resolve(fileName);
+    if (!overwrite && QFileInfo::exists(path))
+        throw Exception("File already exists: " + path
+                        + ". Set 'overwrite' argument to true or use another filename.");
+    const QString templatePath = QDir(GUI::MainWindow::getTemplateDir()).absoluteFilePath(templateName);
+    INFO("Starting Template Renderer: " + path);
+    Model::Rendering::Template templ;
+    try {
+        QFile file(templatePath);
+        templ.read(file);
+    } catch (const Exception& error) {
+        // A missing or broken template costs this file only.
+        WARNING(error.getMessage());
+        return;
+    }
+    // Reports its own failures.
+    mainWindow->templateRender(path, templ, script, width, height, false);
+}
+
 void Builder::saveImage(const QImage& image, const QString& fileName, bool overwrite)
 {
     const QFileInfo info(fileName);
@@ -252,18 +314,12 @@ void Builder::setSize(int w, int h)
         if (w == 0 && h == 0) {
             newWidth = viewerWidth;
             newHeight = viewerHeight;
-        } else if (h == 0 || w == 0) {
-            const qint64 divisor = h == 0 ? viewerWidth : viewerHeight;
-            if (divisor == 0) {
-                WARNING(QString("setSize: the viewer has no area to take the aspect ratio from; keeping %1x%2.")
-                            .arg(width)
-                            .arg(height));
-                return;
-            }
-            if (h == 0)
-                newHeight = newWidth * viewerHeight / divisor;
-            else
-                newWidth = newHeight * viewerWidth / divisor;
+        } else if (h == 0) {
+            // A viewer without area has no aspect ratio: a square stands in,
+            // as in the ray tracer.
+            newHeight = viewerWidth == 0 ? newWidth : newWidth * viewerHeight / viewerWidth;
+        } else if (w == 0) {
+            newWidth = viewerHeight == 0 ? newHeight : newHeight * viewerWidth / viewerHeight;
         }
         if (!isUsableImageSize(newWidth, newHeight)) {
             WARNING(QString("setSize: %1x%2 is not a usable image size; keeping %3x%4.")

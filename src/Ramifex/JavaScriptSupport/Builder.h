@@ -38,6 +38,10 @@ public slots:
     void append(QString postscript);
     void build();
     void renderToFile(QString fileName, bool overwrite);
+    // Ray traces the viewer as it is, without building, at the output size.
+    void raytraceToFile(QString fileName, bool overwrite);
+    // `templateName` is a file of the template directory, with its extension.
+    void templateRenderToFile(QString templateName, QString fileName, bool overwrite);
     void execute(QString fileName, QString args, bool waitForFinish);
     void reset();
     // A 0 takes the viewer's aspect ratio, both 0 the viewer's size.
@@ -46,6 +50,8 @@ public slots:
 private:
     // The members' work; failures are thrown and end the run.
     void buildScript();
+    QImage raytrace();
+    void templateRender(const QString& templateName, const QString& fileName, bool overwrite);
     void runProgram(QString fileName, const QString& args, bool waitForFinish);
     void waitForProgram(QProcess& process, const QString& programPath);
     QString resolve(const QString& fileName) const;

@@ -1,6 +1,10 @@
 #include "ScriptFixture.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
+
+#include <QPushButton>
+#include <QTimer>
 
 #include <QDirIterator>
 #include <QImage>
@@ -46,6 +50,12 @@ private slots:
     void buildFailureEndsTheRun();
     void renderToFile_data();
     void renderToFile();
+    void raytraceToFileAtTheOutputSize_data();
+    void raytraceToFileAtTheOutputSize();
+    void cancelledRaytraceEndsTheRun();
+    void templateRenderToFile_data();
+    void templateRenderToFile();
+    void exampleProgramSavesItsPictures();
     void execute_data();
     void execute();
     void programNotWaitedForOutlivesTheRun();
@@ -159,6 +169,138 @@ void TestScriptBuilder::renderToFile()
         QCOMPARE(image.pixelColor(2, 2), QColor(255, 0, 0));
         QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2) != QColor(255, 0, 0));
     }
+}
+
+void TestScriptBuilder::raytraceToFileAtTheOutputSize_data()
+{
+    QTest::addColumn<QSize>("viewer");
+    QTest::addColumn<QString>("setSize");
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("the viewer's size at the start") << QSize(400, 300) << "" << QSize(400, 300) << QStringList();
+    QTest::newRow("both given") << QSize(400, 300) << "40, 30" << QSize(40, 30) << QStringList();
+    QTest::newRow("height from the aspect") << QSize(400, 300) << "1000, 0" << QSize(1000, 750) << QStringList();
+    QTest::newRow("width from the aspect, truncated") << QSize(400, 300) << "0, 61" << QSize(81, 61) << QStringList();
+    QTest::newRow("back to the viewer's size") << QSize(400, 300) << "40, 30); Builder.setSize(0, 0"
+                                               << QSize(400, 300) << QStringList();
+    QTest::newRow("viewer without width: a square") << QSize(0, 300) << "50, 0" << QSize(50, 50) << QStringList();
+    QTest::newRow("negative") << QSize(400, 300) << "-5, 10" << QSize(400, 300)
+                              << QStringList{"setSize: -5x10 is not a usable image size; keeping 400x300."};
+    QTest::newRow("beyond an image") << QSize(400, 300) << "100000, 100000" << QSize(400, 300)
+                                     << QStringList{"setSize: 100000x100000 is not a usable image size; keeping 400x300."};
+}
+
+void TestScriptBuilder::raytraceToFileAtTheOutputSize()
+{
+    QFETCH(QSize, viewer);
+    QFETCH(QString, setSize);
+    QFETCH(QSize, image);
+    QFETCH(QStringList, warnings);
+    ScriptFixture fixture;
+    auto* engine = fixture.window->getEngine();
+    engine->setFixedSize(viewer);
+    QTRY_COMPARE(engine->size(), viewer);
+    const QString file = fixture.path("programs/traced.png");
+    fixture.runSaved("#javascript\nBuilder.append('set raytracer::samples 1'); Builder.append('box'); Builder.build();\n"
+                     + (setSize.isEmpty() ? QString() : "Builder.setSize(" + setSize + ");\n")
+                     + "Builder.raytraceToFile('traced.png', false);");
+    QCOMPARE(fixture.log.warnings(), warnings);
+    QVERIFY(fixture.lines().contains(QString("I:Raytracing %1x%2 image...").arg(image.width()).arg(image.height())));
+    QCOMPARE(fixture.lines().mid(fixture.lines().size() - 2), (QStringList{"I:Saved: " + file, completed}));
+    QCOMPARE(QImage(file).size(), image);
+    QVERIFY(fixture.window->isEnabled());
+    QVERIFY(fixture.window->getTextEdit()->isEnabled());
+}
+
+void TestScriptBuilder::cancelledRaytraceEndsTheRun()
+{
+    ScriptFixture fixture;
+    auto* progressBox = fixture.window->getProgressBox();
+    bool boxUsable = false;
+    // The ray tracer's wait handles events about once a second.
+    QTimer::singleShot(300, [&] {
+        boxUsable = progressBox->button->isEnabled() && progressBox->isEnabled();
+        progressBox->button->click();
+    });
+    fixture.runSaved("#javascript\nBuilder.append('set raytracer::samples 12');\n"
+                     "Builder.append('20 * { x 1 } 20 * { y 1 } sphere'); Builder.build();\n"
+                     "Builder.setSize(1600, 1200); Builder.raytraceToFile('traced.png', false);\nDebug.Info('not reached');");
+    QVERIFY(boxUsable);
+    QCOMPARE(fixture.lines().last(), QString("W:User cancelled"));
+    QVERIFY(!QFile::exists(fixture.path("programs/traced.png")));
+    QVERIFY(fixture.window->getTextEdit()->isEnabled());
+}
+
+void TestScriptBuilder::templateRenderToFile_data()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("overwrite");
+    // After the "Starting Template Renderer: " line, "$FILE" for the output.
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QByteArray>("written");
+    const QString starting = "I:Starting Template Renderer: $FILE";
+    const QStringList rendered{starting, "I:Random seed: 1", "I:Started Vexelmont engine...",
+                               "I:Starting builder...", "I:Writing to file: $FILE",
+                               "I:File saved.", "I:next", completed};
+    QTest::newRow("new file") << "test.rendertemplate" << false << "false" << rendered << QByteArray("48x36 box box end");
+    QTest::newRow("overwrite allowed") << "test.rendertemplate" << true << "true" << rendered
+                                       << QByteArray("48x36 box box end");
+    QTest::newRow("existing file ends the run")
+        << "test.rendertemplate" << true << "false"
+        << QStringList{"W:File already exists: $FILE. Set 'overwrite' argument to true or use another filename."}
+        << QByteArray("old");
+    QTest::newRow("missing template") << "none.rendertemplate" << false << "false"
+                                      << QStringList{starting, "W:Unable to open file: $MISC/none.rendertemplate", "I:next", completed}
+                                      << QByteArray("<unreadable>");
+}
+
+void TestScriptBuilder::templateRenderToFile()
+{
+    QFETCH(QString, templateName);
+    QFETCH(bool, exists);
+    QFETCH(QString, overwrite);
+    QFETCH(QStringList, expected);
+    QFETCH(QByteArray, written);
+    ScriptFixture fixture;
+    // The template directory is Misc beside the current directory.
+    fixture.write("Misc/test.rendertemplate", "<template><primitive name=\"begin\"><![CDATA[{width}x{height}]]></primitive>"
+                                              "<primitive name=\"box\"><![CDATA[ box]]></primitive>"
+                                              "<primitive name=\"end\"><![CDATA[ end]]></primitive></template>");
+    const QString file = fixture.path("programs/scene.txt");
+    if (exists)
+        fixture.write("programs/scene.txt", "old");
+    fixture.runSaved("#javascript\nBuilder.append('2 * { x 1 } box'); Builder.setSize(48, 36);\n"
+                     "Builder.templateRenderToFile('" + templateName + "', 'scene.txt', " + overwrite
+                     + ");\nDebug.Info('next');");
+    expected.replaceInStrings("$FILE", file).replaceInStrings("$MISC", fixture.path("Misc"));
+    QCOMPARE(fixture.lines().mid(2), expected);
+    QCOMPARE(fixture.read(file), written);
+}
+
+void TestScriptBuilder::exampleProgramSavesItsPictures()
+{
+    ScriptFixture fixture;
+    // A copy, so that the pictures land in the scratch folder.
+    for (const QString& folder : {QString("Examples/JavaScript"), QString("Misc")}) {
+        QDirIterator files(RAMIFEX_SOURCE_DIR "/" + folder, QDir::Files);
+        while (files.hasNext()) {
+            const QString source = files.next();
+            QDir().mkpath(fixture.path(folder));
+            QVERIFY(QFile::copy(source, fixture.path(folder + "/" + files.fileName())));
+        }
+    }
+    fixture.window->loadFile(fixture.path("Examples/JavaScript/Automation.vxl"));
+    fixture.runCurrentTab();
+    QVERIFY2(fixture.log.warnings().isEmpty(), qPrintable(fixture.log.warnings().join('\n')));
+    QCOMPARE(fixture.lines().last(), completed);
+    QDir written(fixture.path("Examples/JavaScript"));
+    QCOMPARE(written.entryList({"*.png"}),
+             (QStringList{"twister-0.png", "twister-12.png", "twister-24.png", "twister-6.png", "twister-raytraced.png"}));
+    QCOMPARE(QImage(written.filePath("twister-raytraced.png")).width(), 480);
+    QVERIFY(fixture.read(written.filePath("twister.sc")).startsWith("% Written by Ramifex"));
+    // The two pictures of different turns differ.
+    QVERIFY(QImage(written.filePath("twister-0.png")) != QImage(written.filePath("twister-24.png")));
 }
 
 void TestScriptBuilder::execute_data()
