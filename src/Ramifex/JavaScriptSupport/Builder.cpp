@@ -1,5 +1,6 @@
 #include "Ramifex/JavaScriptSupport/Builder.h"
 
+#include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/MainWindow.h"
 #include "Ramifex/JavaScriptSupport/CommandLine.h"
 #include "Ramifex/JavaScriptSupport/ScriptAbort.h"
@@ -24,7 +25,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <climits>
@@ -228,10 +228,7 @@ void Builder::saveImage(const QImage& image, const QString& fileName, bool overw
         }
         INFO("Overwriting: " + absolute);
     }
-    QSaveFile file(fileName);
-    const bool saved = file.open(QIODevice::WriteOnly) && image.save(&file, info.suffix().toLatin1().constData())
-                       && file.commit();
-    if (saved)
+    if (GUI::ImageSaver::write(image, fileName, info.suffix().toLatin1()))
         INFO("Saved: " + absolute);
     else
         WARNING("Failed to save: " + absolute);
