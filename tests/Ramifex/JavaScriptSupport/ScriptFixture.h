@@ -17,9 +17,9 @@ public:
     }
 
     // Saves `program` in the scratch folder "programs", opens it and runs it.
-    void runSaved(const QString& program, const QString& name = "programs/program.vxl")
+    void runSaved(const QString& program)
     {
-        window->loadFile(write(name, program.toUtf8()));
+        window->loadFile(write("programs/program.vxl", program.toUtf8()));
         runCurrentTab();
     }
 

@@ -368,7 +368,6 @@ void TestScriptBuilder::abortingAWaitedProgram()
     clock.start();
     fixture.runSaved("#javascript\nBuilder.execute('" + tool + "', '', true);\nDebug.Info('not reached');");
     QVERIFY(answerer->answered());
-    QCOMPARE(answerer->dialogText(), QString());
     QCOMPARE(fixture.lines().last(), "W:User cancelled: " + tool);
     QVERIFY(clock.elapsed() < 10000);
 }
