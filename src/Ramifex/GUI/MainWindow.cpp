@@ -4,6 +4,7 @@
 #include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "Ramifex/Model/Builder.h"
@@ -40,7 +41,6 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -704,21 +704,11 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    // Written to a temporary file and renamed over the old one only when
-    // every byte arrived: a failed save leaves the old file as it was.
-    QSaveFile file(fileName);
-    bool written = false;
-    if (file.open(QFile::WriteOnly | QFile::Text)) {
-        WaitCursor wait;
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << getTextEdit()->toPlainText();
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
-        QMessageBox::warning(this, tr("Ramifex"),
-                             tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()), QMessageBox::Ok);
+    // A failed save leaves the old file as it was.
+    QString error;
+    if (!TextFileWriter::write(fileName, getTextEdit()->toPlainText(), error)) {
+        QMessageBox::warning(this, tr("Ramifex"), tr("Cannot write file %1:\n%2.").arg(fileName, error),
+                             QMessageBox::Ok);
         return false;
     }
     const int index = tabBar->currentIndex();

@@ -199,6 +199,8 @@ QWidget* TemplateExportDialog::createSettingsTab()
     primitivesTableWidget = new QTableWidget(primitivesPane);
     primitivesTableWidget->setObjectName(QStringLiteral("primitivesTableWidget"));
     primitivesTableWidget->horizontalHeader()->setStretchLastSection(true);
+    // Rows as tall as a line of text: the pane is small, the list can be long.
+    primitivesTableWidget->verticalHeader()->setDefaultSectionSize(primitivesTableWidget->fontMetrics().height() + 4);
     primitivesLayout->addWidget(primitivesTableWidget);
     splitter->addWidget(descriptionPane);
     splitter->addWidget(primitivesPane);

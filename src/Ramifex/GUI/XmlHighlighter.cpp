@@ -26,6 +26,14 @@ bool endsAt(const QString& text, int i, const QString& marker)
     return start >= 0 && text.midRef(start, marker.length()) == marker;
 }
 
+// A span that may reach over lines, with its markers, look and block state.
+struct Section {
+    const QString& opener;
+    const QString& closer;
+    const QTextCharFormat* format;
+    int state;
+};
+
 } // namespace
 
 XmlHighlighter::XmlHighlighter(QTextEdit* parent)
@@ -71,6 +79,9 @@ void XmlHighlighter::highlightCharacters(const QString& text)
     // The markers' own characters passed through the character rules
     // before the marker was complete; what a section holds is no markup.
     auto forgetMarkup = [&]() { quoted = inTag = inAttribute = false; };
+    // Comments before CDATA sections, each opener before its closer.
+    const Section sections[] = {{commentOpener, commentCloser, &commentFormat, InComment},
+                                {cdataOpener, cdataCloser, &cdataFormat, InCData}};
     auto closeSection = [&](int from) {
         setFormat(from, length - from, textFormat);
         if (currentBlockState() != 0)
@@ -79,27 +90,22 @@ void XmlHighlighter::highlightCharacters(const QString& text)
         forgetMarkup();
     };
     for (int i = 0; i < length; ++i) {
-        if (endsAt(text, i, commentOpener)) {
-            setFormat(i - 3, length - (i - 3), commentFormat);
-            setCurrentBlockState(InComment);
-            started = true;
-            forgetMarkup();
+        bool closed = false;
+        for (const Section& section : sections) {
+            if (endsAt(text, i, section.opener)) {
+                const int from = i - section.opener.length() + 1;
+                setFormat(from, length - from, *section.format);
+                setCurrentBlockState(section.state);
+                started = true;
+                forgetMarkup();
+            }
+            if (endsAt(text, i, section.closer)) {
+                closeSection(i - section.closer.length() + 1);
+                closed = true;
+                break;
+            }
         }
-        if (endsAt(text, i, commentCloser)) {
-            closeSection(i - 2);
-            continue;
-        }
-        if (endsAt(text, i, cdataOpener)) {
-            setFormat(i - 8, length - (i - 8), cdataFormat);
-            setCurrentBlockState(InCData);
-            started = true;
-            forgetMarkup();
-        }
-        if (endsAt(text, i, cdataCloser)) {
-            closeSection(i - 2);
-            continue;
-        }
-        if (started)
+        if (closed || started)
             continue;
         const QChar c = text.at(i);
         if (c == QLatin1Char('"'))

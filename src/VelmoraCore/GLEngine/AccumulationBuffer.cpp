@@ -28,10 +28,10 @@ AccumulationBuffer::AccumulationBuffer(int width, int height)
 void AccumulationBuffer::addColumn(int column, const std::vector<Vector3f>& colours)
 {
     QMutexLocker lock(&mutex);
+    const std::size_t first = indexOf(column, 0);
     for (int y = 0; y < height; y++) {
-        const std::size_t i = std::size_t(y) * width + column;
-        colors[i] += colours[y];
-        weights[i] = 1.0;
+        colors[first + y] += colours[y];
+        weights[first + y] = 1.0;
     }
 }
 
@@ -51,7 +51,7 @@ QImage AccumulationBuffer::toImage() const
     for (int y = 0; y < height; y++) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; x++) {
-            const std::size_t i = std::size_t(y) * width + x;
+            const std::size_t i = indexOf(x, y);
             const double w = weights[i];
             if (w == 0) {
                 line[x] = qRgb(0, 0, 0);

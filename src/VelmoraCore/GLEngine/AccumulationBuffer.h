@@ -11,14 +11,21 @@ namespace VelmoraCore {
 namespace GLEngine {
 
 // The image sums that all workers add into, once per finished job, and that
-// the previews and the final image are read from.
+// the previews and the final image are read from. Pixels are stored column
+// after column: a finished column is then one contiguous run, added in a
+// moment under the lock, instead of one cache line per row that the workers
+// on the neighbouring columns fight over.
 class AccumulationBuffer {
 public:
     AccumulationBuffer(int width, int height);
 
     // A finished column: its colours are added and its weights set to 1.
     void addColumn(int column, const std::vector<Math::Vector3f>& colours);
-    // A finished layer: sums and weights of every pixel, row after row.
+    // Where pixel (x, y) lies in the buffer's arrays and in a layer's.
+    std::size_t indexOf(int x, int y) const { return std::size_t(x) * height + y; }
+
+    // A finished layer: sums and weights of every pixel, in the order of
+    // indexOf.
     void addLayer(const std::vector<Math::Vector3f>& sums, const std::vector<double>& layerWeights);
     // Each pixel's colour over its weight; pixels without weight are black.
     QImage toImage() const;

@@ -362,9 +362,11 @@ void RayTracer::startJobs(ProgressBox* box)
     int shown = 0;
     int done = completed.value();
     while (done < totalJobs) {
-        // Wakes on every finished job, and in time for the next preview.
+        // Wakes on every finished job, and in time for the next preview; a
+        // cancel pressed while events were processed is acted on at once.
         const qint64 untilPreview = lastPreview + previewIntervalMs - clock.elapsed() + 1;
-        done = completed.waitForChange(done, ulong(std::max<qint64>(1, std::min<qint64>(previewIntervalMs, untilPreview))));
+        if (!(box && box->canceled))
+            done = completed.waitForChange(done, ulong(std::clamp<qint64>(untilPreview, 1, previewIntervalMs)));
         if (box) {
             if (box->canceled)
                 cancelJobs();

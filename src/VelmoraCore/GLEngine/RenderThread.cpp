@@ -149,7 +149,7 @@ void RenderThread::renderLayer(int job)
                 for (int tx = std::max(0, x - radius); tx <= std::min(width - 1, x + radius); tx++) {
                     const float dx = s.x + tx - x, dy = s.y + ty - y;
                     const double weight = filter->getWeight(dx * dx, dy * dy);
-                    const std::size_t i = std::size_t(ty) * width + tx;
+                    const std::size_t i = buffer->indexOf(tx, ty);
                     jobColors[i] += colour * float(weight);
                     jobWeights[i] += weight;
                 }

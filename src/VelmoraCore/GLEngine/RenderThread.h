@@ -29,7 +29,7 @@ class WorkerSync;
 // and makes the other workers as copies of it; each has its own random
 // stream, sampler, mailbox and grid walk, and shares the scene, the grid's
 // cells, the filter and the buffer, which are only read during a run.
-class RenderThread : public QThread {
+class alignas(64) RenderThread : public QThread {
 public:
     enum Mode { Columns = 0, Layers = 1 };
 

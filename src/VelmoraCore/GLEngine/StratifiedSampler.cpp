@@ -22,7 +22,8 @@ Vector3f StratifiedSampler::getAODirection(int index)
 Vector3f StratifiedSampler::getLensSample(int index)
 {
     checkIndex(index, lensSamples.size());
-    return lensSamples[index];
+    const Vector3f square = lensSamples[index];
+    return concentricDiskSample(square.x, square.y);
 }
 
 void StratifiedSampler::prepareSamples(int n, int ao)
@@ -46,7 +47,7 @@ void StratifiedSampler::prepareSamples(int n, int ao)
             const double a = double(i) / n + rng->getDouble() / n;
             const double b = double(j) / n + rng->getDouble() / n;
             pixelSamples[i * n + j] = Vector3f(float(x - 0.5), float(y - 0.5), 1);
-            lensSamples[i * n + j] = concentricDiskSample(float(a), float(b));
+            lensSamples[i * n + j] = Vector3f(float(a), float(b), 0);
         }
 
     // Independent orders, so that a pixel offset does not imply its lens point.
@@ -56,7 +57,7 @@ void StratifiedSampler::prepareSamples(int n, int ao)
 
 void StratifiedSampler::shuffle(QVector<Vector3f>& samples)
 {
-    const QVector<int> order = rng->getRandomIndices(samples.size());
+    rng->getRandomIndices(samples.size(), order, keys);
     shuffled.resize(samples.size());
     for (int k = 0; k < order.size(); k++)
         shuffled[k] = samples[order[k]];

@@ -4,6 +4,9 @@
 
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 namespace VelmoraCore {
 namespace GLEngine {
 
@@ -25,9 +28,13 @@ private:
 
     QVector<Math::Vector3f> aoDirections;
     QVector<Math::Vector3f> pixelSamples;
+    // Points of the unit square, mapped onto the disc only when asked for:
+    // most renders have no depth of field and never ask.
     QVector<Math::Vector3f> lensSamples;
     // Reused by every shuffle, so that a pixel allocates nothing.
     QVector<Math::Vector3f> shuffled;
+    QVector<int> order;
+    std::vector<std::pair<double, int>> keys;
 };
 
 } // namespace GLEngine

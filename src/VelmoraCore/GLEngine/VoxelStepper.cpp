@@ -40,8 +40,12 @@ VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cells
             gridMax[a] += halfThickness;
         }
     cellSize = (gridMax - gridMin) * (1.0f / steps);
-    cells = std::make_shared<std::vector<Cell>>(std::size_t(steps) * steps * steps);
-    cellArray = cells->data();
+    const std::size_t count = std::size_t(steps) * steps * steps;
+    storage = std::make_shared<Cells>();
+    storage->lists.resize(count);
+    storage->filled.assign(count, 0);
+    cellArray = storage->lists.data();
+    filledArray = storage->filled.data();
 }
 
 void VoxelStepper::registerObject(Object3D* object)
@@ -78,8 +82,11 @@ void VoxelStepper::registerObject(Object3D* object)
                                    gridMin.z + z * cellSize.z);
                 const Vector3f high(gridMin.x + (x + 1) * cellSize.x, gridMin.y + (y + 1) * cellSize.y,
                                     gridMin.z + (z + 1) * cellSize.z);
-                if (object->intersectsAABB(low - widen, high + widen))
-                    cellArray[index(x, y, z)].push_back(object);
+                if (object->intersectsAABB(low - widen, high + widen)) {
+                    const std::size_t i = std::size_t(index(x, y, z));
+                    storage->lists[i].push_back(object);
+                    storage->filled[i] = 1;
+                }
             }
 }
 
@@ -105,11 +112,11 @@ const VoxelStepper::Cell* VoxelStepper::setupRay(Vector3f start, Vector3f direct
         return nullptr;
     for (int a = 0; a < 3; a++)
         setupAxis(a, entry[a]);
-    const Cell& first = cellArray[index(cell[0], cell[1], cell[2])];
-    if (first.empty())
+    cellIndex = index(cell[0], cell[1], cell[2]);
+    if (!filledArray[cellIndex])
         return advance(cellExit);
     cellExit = tStart + min3(tMax);
-    return &first;
+    return &cellArray[cellIndex];
 }
 
 bool VoxelStepper::findEntry(double entry[3])
@@ -148,6 +155,8 @@ void VoxelStepper::setupAxis(int a, double entry)
 {
     const double d = rayDirection[a];
     step[a] = d > 0 ? 1 : -1;
+    const int stride = a == 0 ? 1 : (a == 1 ? steps : steps * steps);
+    indexStep[a] = step[a] * stride;
     if (d == 0) {
         tDelta[a] = infinity;
         tMax[a] = infinity;
@@ -160,23 +169,50 @@ void VoxelStepper::setupAxis(int a, double entry)
 
 const VoxelStepper::Cell* VoxelStepper::advance(double& cellExit)
 {
+    // The walk's state stays in registers while it crosses empty cells.
+    double tx = tMax[0], ty = tMax[1], tz = tMax[2];
+    int cx = cell[0], cy = cell[1], cz = cell[2];
+    int at = cellIndex;
+    const unsigned limit = unsigned(steps);
+    bool inside;
     for (;;) {
         // Ties go to z over x and y, and to y over x.
-        int axis;
-        if (tMax[1] > tMax[0])
-            axis = tMax[2] > tMax[0] ? 0 : 2;
-        else
-            axis = tMax[1] < tMax[2] ? 1 : 2;
-        cell[axis] += step[axis];
-        if (cell[axis] < 0 || cell[axis] >= steps)
-            return nullptr;
-        tMax[axis] += tDelta[axis];
-        const Cell& next = cellArray[index(cell[0], cell[1], cell[2])];
-        if (!next.empty()) {
-            cellExit = tStart + min3(tMax);
-            return &next;
+        if (ty > tx && tz > tx) {
+            cx += step[0];
+            inside = unsigned(cx) < limit;
+            if (!inside)
+                break;
+            tx += tDelta[0];
+            at += indexStep[0];
+        } else if (!(ty > tx) && ty < tz) {
+            cy += step[1];
+            inside = unsigned(cy) < limit;
+            if (!inside)
+                break;
+            ty += tDelta[1];
+            at += indexStep[1];
+        } else {
+            cz += step[2];
+            inside = unsigned(cz) < limit;
+            if (!inside)
+                break;
+            tz += tDelta[2];
+            at += indexStep[2];
         }
+        if (filledArray[at])
+            break;
     }
+    tMax[0] = tx;
+    tMax[1] = ty;
+    tMax[2] = tz;
+    cell[0] = cx;
+    cell[1] = cy;
+    cell[2] = cz;
+    cellIndex = at;
+    if (!inside)
+        return nullptr;
+    cellExit = tStart + std::min(tx, std::min(ty, tz));
+    return &cellArray[at];
 }
 
 } // namespace GLEngine

@@ -14,7 +14,7 @@ class Object3D;
 // listed in the cells it overlaps, and a ray is walked from cell to cell
 // (a 3D digital differential analyser), yielding only non-empty cells.
 // Copies share the cells and keep their own walk, one per worker.
-class VoxelStepper {
+class alignas(64) VoxelStepper {
 public:
     using Cell = std::vector<Object3D*>;
 
@@ -47,7 +47,7 @@ public:
     double getTStart() const { return tStart; }
     // The cell the walk is in, per axis.
     int getCell(int axis) const { return cell[axis]; }
-    const Cell& cellAt(int x, int y, int z) const { return cellArray[index(x, y, z)]; }
+    const Cell& cellAt(int x, int y, int z) const { return storage->lists[std::size_t(index(x, y, z))]; }
 
 private:
     int index(int x, int y, int z) const { return x + steps * (y + steps * z); }
@@ -68,10 +68,19 @@ private:
     int steps;
     Math::Vector3f gridMin, gridMax;
     Math::Vector3f cellSize;
-    std::shared_ptr<std::vector<Cell>> cells;
-    // The cells' storage, read on every step of a walk without going through
-    // the shared pointer.
-    Cell* cellArray;
+    struct Cells {
+        std::vector<Cell> lists;
+        // One byte per cell, so that a walk through empty space reads a
+        // small array instead of the lists.
+        std::vector<unsigned char> filled;
+    };
+    std::shared_ptr<Cells> storage;
+    // Read on every step of a walk, without going through the shared pointer.
+    const Cell* cellArray;
+    const unsigned char* filledArray;
+    // The walk's current cell as an index, and what a step adds to it per axis.
+    int cellIndex = 0;
+    int indexStep[3] = {0, 0, 0};
 };
 
 } // namespace GLEngine

@@ -109,17 +109,23 @@ Vector3f RandomNumberGenerator::getUniform3D()
 
 QVector<int> RandomNumberGenerator::getRandomIndices(int n)
 {
-    std::vector<std::pair<double, int>> keyed;
-    keyed.reserve(static_cast<std::size_t>(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        keyed.emplace_back(getDouble(), i);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QVector<int> indices;
-    indices.reserve(n > 0 ? n : 0);
-    for (const auto& entry : keyed)
-        indices.append(entry.second);
+    std::vector<std::pair<double, int>> keys;
+    getRandomIndices(n, indices, keys);
     return indices;
+}
+
+void RandomNumberGenerator::getRandomIndices(int n, QVector<int>& indices, std::vector<std::pair<double, int>>& keys)
+{
+    keys.clear();
+    for (int i = 0; i < n; ++i)
+        keys.emplace_back(getDouble(), i);
+    // Pairs compare by their index after their key: equal keys keep their
+    // order, as a stable sort would, without its temporary buffer.
+    std::sort(keys.begin(), keys.end());
+    indices.resize(int(keys.size()));
+    for (int k = 0; k < indices.size(); ++k)
+        indices[k] = keys[std::size_t(k)].second;
 }
 
 void RandomNumberGenerator::randomizeUniformCounter()

@@ -2,6 +2,8 @@
 
 #include <QVector>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "VelmoraCore/Math/MersenneTwister.h"
 #include "VelmoraCore/Math/Vector3f.h"
@@ -32,6 +34,9 @@ public:
     Vector3f getUniform3D();
     // A random permutation of 0..n-1.
     QVector<int> getRandomIndices(int n);
+    // The same permutation written into `indices`, reusing its storage and
+    // that of `keys`, for callers that draw one per pixel.
+    void getRandomIndices(int n, QVector<int>& indices, std::vector<std::pair<double, int>>& keys);
 
     // Cheap stand-ins for getUniform2D/3D: cyclic reads of two tables of
     // points that all streams share.

@@ -126,6 +126,8 @@ private slots:
     void cameraSettingsRoundTrip();
     void autosaveHeader();
     void exportCommandShowsTemplatesAndMissingPrimitives();
+    void exportKeyActsOnceInBothModes_data();
+    void exportKeyActsOnceInBothModes();
     void parseErrorKeepsTheDialogClosed();
     void overwriteQuestions_data();
     void overwriteQuestions();
@@ -248,6 +250,33 @@ void TestTemplateExportCommand::exportCommandShowsTemplatesAndMissingPrimitives(
     QVERIFY(fixture.log.infos().contains("Checking VexelScript..."));
     QVERIFY(!Store::contains("TemplateExportDialog.widthSpinBox"));
     QVERIFY(!QFileInfo::exists(fixture.path("output.txt")));
+}
+
+void TestTemplateExportCommand::exportKeyActsOnceInBothModes_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("normal") << false;
+    QTest::newRow("full screen") << true;
+}
+
+void TestTemplateExportCommand::exportKeyActsOnceInBothModes()
+{
+    QFETCH(bool, fullScreen);
+    ExportFixture fixture;
+    fixture.setScript("box");
+    if (fullScreen)
+        fixture.window->toggleFullScreen();
+    int opened = 0;
+    std::function<void(QWidget*)> cancel = [&](QWidget* dialog) {
+        ++opened;
+        new DialogAnswerer(cancel, 300, qApp);
+        click(dialog, "Cancel");
+    };
+    new DialogAnswerer(cancel, 5000, qApp);
+    QTest::keyClick(fixture.window->getEngine(), Qt::Key_F6);
+    QTest::qWait(400);
+    QCOMPARE(opened, 1);
+    QCOMPARE(fixture.log.infos().filter("Checking VexelScript...").size(), 1);
 }
 
 void TestTemplateExportCommand::parseErrorKeepsTheDialogClosed()

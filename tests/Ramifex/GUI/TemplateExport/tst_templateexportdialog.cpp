@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTextCodec>
 #include <QTextEdit>
 
 #include <memory>
@@ -113,7 +114,8 @@ private slots:
     void missingAndUsedPrimitives();
     void brokenTemplateShowsItsError();
     void editedTemplateAppliesOnTabSwitch();
-    void saveModificationsWritesUtf8();
+    void saveModificationsKeepsTheText_data();
+    void saveModificationsKeepsTheText();
     void templateCommandStartsUnticked();
     void postProcessingCommand_data();
     void postProcessingCommand();
@@ -379,27 +381,46 @@ void TestTemplateExportDialog::editedTemplateAppliesOnTabSwitch()
     QCOMPARE(dialog->getTemplate().getPrimitives().keys(), QStringList{"dot"});
 }
 
-// Text beyond Latin-1 survives the save; the old file is replaced whole.
-void TestTemplateExportDialog::saveModificationsWritesUtf8()
+void TestTemplateExportDialog::saveModificationsKeepsTheText_data()
 {
+    QTest::addColumn<QString>("declaration");
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no declaration: UTF-8") << "" << QByteArray("UTF-8") << QString::fromUtf8("Grüße → 雪");
+    QTest::newRow("declared Latin-1") << "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                      << QByteArray("ISO-8859-1") << QString::fromUtf8("Grüße");
+}
+
+// The saved bytes are in the encoding the XML reader will assume, and read
+// back to the same template; Cancel leaves the old file as it was.
+void TestTemplateExportDialog::saveModificationsKeepsTheText()
+{
+    QFETCH(QString, declaration);
+    QFETCH(QByteArray, codec);
+    QFETCH(QString, name);
     CapturingLogger capture;
     QTemporaryDir dir;
     const QString path = dir.filePath("Sunflow-Colored.rendertemplate");
-    writeFile(path, "<template><primitive name='box'>x</primitive></template>");
+    const QByteArray original = "<template><primitive name='box'>x</primitive></template>";
+    writeFile(path, original);
     auto dialog = openDialog();
     dialog->readTemplates(dir.path());
-    const QString edited = QString::fromUtf8("<template name=\"Grüße → 雪\"><primitive name=\"box\">y</primitive></template>");
+    const QString edited = declaration + "<template name=\"" + name + "\"><primitive name=\"box\">y</primitive></template>";
     dialog->findChild<QTextEdit*>("templateTextEdit")->setPlainText(edited);
 
     DialogAnswerer::clickButton("Cancel");
     dialog->saveModifications();
-    QCOMPARE(readFile(path), QByteArray("<template><primitive name='box'>x</primitive></template>"));
+    QCOMPARE(readFile(path), original);
 
     DialogAnswerer* answer = DialogAnswerer::clickButton("OK");
     dialog->saveModifications();
     QCOMPARE(answer->dialogText(), "Overwrite template:\r\n" + QFileInfo(path).absoluteFilePath());
-    QCOMPARE(readFile(path), edited.toUtf8());
-    QCOMPARE(dialog->getTemplate().getName(), QString::fromUtf8("Grüße → 雪"));
+    QCOMPARE(readFile(path), QTextCodec::codecForName(codec)->fromUnicode(edited));
+    QCOMPARE(dialog->getTemplate().getName(), name);
+    QFile saved(path);
+    Ramifex::Model::Rendering::Template reread;
+    reread.read(saved);
+    QCOMPARE(reread.getName(), name);
     QVERIFY(capture.infos().contains("Wrote template to file: " + QFileInfo(path).absoluteFilePath()));
 }
 

@@ -80,12 +80,31 @@ void checkPicture(const QString& imagePath, int width, int height, QRgb backgrou
     QVERIFY2(blue > 100, qPrintable(QString::number(blue)));
 }
 
-Template shippedTemplate(const QString& fileName)
+bool writeScene(const QString& path, const QString& scene)
 {
-    QFile file(RAMIFEX_SOURCE_DIR "/Misc/" + fileName);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(scene.toUtf8()) >= 0;
+}
+
+// Whether the renderer ended well within two minutes; `log` gets what it said.
+bool finishes(QProcess& process, QString& log)
+{
+    const bool finished = process.waitForFinished(120000);
+    log = finished ? QString::fromUtf8(process.readAll()) : QString("did not finish");
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+const int sceneWidth = 160, sceneHeight = 120;
+
+// The script through a shipped template, seen from a camera above and to
+// the side, on a background of (51, 77, 102).
+QString shippedScene(const QString& templateFile, const QString& script)
+{
+    QFile file(RAMIFEX_SOURCE_DIR "/Misc/" + templateFile);
     Template templ;
     templ.read(file);
-    return templ;
+    return renderThroughTemplate(templ, script, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0, 1, 0)},
+                                 sceneWidth, sceneHeight, Vector3f(0.2f, 0.3f, 0.4f));
 }
 
 // One of each primitive a template can draw, around a red box.
@@ -145,30 +164,21 @@ void TestTemplatePipeline::sunflowRendersTheColoredScene()
           "(sunflow, default-jdk-headless) and configure again");
 #else
     CapturingLogger capture;
-    const Template templ = shippedTemplate("Sunflow-Colored.rendertemplate");
-    const int width = 160, height = 120;
-    const QString scene = renderThroughTemplate(templ, everyPrimitive, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f),
-                                                                Vector3f(0, 1, 0)},
-                                                width, height, Vector3f(0.2f, 0.3f, 0.4f));
+    const QString scene = shippedScene("Sunflow-Colored.rendertemplate", everyPrimitive);
     QCOMPARE(capture.warnings(), QStringList());
 
     QTemporaryDir dir;
     const QString scenePath = dir.filePath("build.sc");
     const QString imagePath = dir.filePath("build.png");
-    {
-        QFile out(scenePath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(scene.toUtf8());
-    }
+    QVERIFY(writeScene(scenePath, scene));
     QProcess sunflow;
     sunflow.setProcessChannelMode(QProcess::MergedChannels);
     sunflow.start(JAVA_EXECUTABLE, {"-cp", SUNFLOW_CLASSPATH, "SunflowSceneRenderer", scenePath, imagePath});
-    QVERIFY2(sunflow.waitForFinished(120000), "Sunflow did not finish");
-    const QString log = QString::fromUtf8(sunflow.readAll());
-    QVERIFY2(sunflow.exitStatus() == QProcess::NormalExit && sunflow.exitCode() == 0, qPrintable(log));
+    QString log;
+    QVERIFY2(finishes(sunflow, log), qPrintable(log));
     QVERIFY2(!log.contains(" warn ") && !log.contains(" error "), qPrintable(log));
 
-    checkPicture(imagePath, width, height, qRgb(51, 77, 102));
+    checkPicture(imagePath, sceneWidth, sceneHeight, qRgb(51, 77, 102));
 #endif
 }
 
@@ -180,35 +190,26 @@ void TestTemplatePipeline::povrayRendersTheScene()
     if (povray.isEmpty())
         QSKIP("POV-Ray is not installed (Debian package povray)");
     CapturingLogger capture;
-    const Template templ = shippedTemplate("POV-Ray.rendertemplate");
-    const int width = 160, height = 120;
-    const QString scene = renderThroughTemplate(templ, QString(everyPrimitive) + "{ x 3 } template\n",
-                                                {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0, 1, 0)},
-                                                width, height, Vector3f(0.2f, 0.3f, 0.4f));
+    const QString scene = shippedScene("POV-Ray.rendertemplate", QString(everyPrimitive) + "{ x 3 } template\n");
     QCOMPARE(capture.warnings(), QStringList());
 
     QTemporaryDir dir;
     const QString scenePath = dir.filePath("build.pov");
     const QString imagePath = dir.filePath("build.png");
-    {
-        QFile out(scenePath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(scene.toUtf8());
-    }
+    QVERIFY(writeScene(scenePath, scene));
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     // A home of its own: POV-Ray looks for a user configuration there.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", dir.path());
     process.setProcessEnvironment(environment);
-    process.start(povray, {"-D", "+W" + QString::number(width), "+H" + QString::number(height), "+A0.3",
+    process.start(povray, {"-D", "+W" + QString::number(sceneWidth), "+H" + QString::number(sceneHeight), "+A0.3",
                            "+I" + scenePath, "+O" + imagePath});
-    QVERIFY2(process.waitForFinished(120000), "POV-Ray did not finish");
-    const QString log = QString::fromUtf8(process.readAll());
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, qPrintable(log.right(2000)));
+    QString log;
+    QVERIFY2(finishes(process, log), qPrintable(log.right(2000)));
     // Its settings listing names a "Warning Stream"; a warning itself is "...Warning: text".
     QVERIFY2(!log.contains("Warning:") && !log.contains("Possible"), qPrintable(log.right(2000)));
-    checkPicture(imagePath, width, height, qRgb(51, 77, 102));
+    checkPicture(imagePath, sceneWidth, sceneHeight, qRgb(51, 77, 102));
 }
 
 // The desktop bus library keeps one buffer to the end of the process once a

@@ -1,0 +1,483 @@
+#include "support/CapturingLogger.h"
+
+#include "Ramifex/Model/PrimitiveClass.h"
+#include "VelmoraCore/GLEngine/Box.h"
+#include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/GLEngine/RayTracer.h"
+#include "VelmoraCore/GLEngine/Sphere.h"
+
+#include <QMainWindow>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+using namespace VelmoraCore::GLEngine;
+using Ramifex::Model::PrimitiveClass;
+using Ramifex::Model::RaytracerCommandList;
+using RamifexTest::CapturingLogger;
+using VelmoraCore::Logging::InfoLevel;
+using VelmoraCore::Logging::LogLevel;
+using VelmoraCore::Logging::WarningLevel;
+using VelmoraCore::Math::Vector3f;
+
+Q_DECLARE_METATYPE(Vector3f)
+Q_DECLARE_METATYPE(LogLevel)
+
+namespace {
+const int viewerWidth = 160;
+const int viewerHeight = 120;
+const QPoint centre(viewerWidth / 2, viewerHeight / 2);
+// The viewer's default background, 30 of 255 per channel.
+const Vector3f background(30 / 255.0f, 30 / 255.0f, 30 / 255.0f);
+const Vector3f frontColour(0.2f, 0.4f, 0.6f);
+
+// Shading of a face at the view's centre, facing the camera (normal +z),
+// with the light far along (1, 0, 1) and the default class: diffuse
+// 0.6 cos 45 degrees, ambient 0.6, and a specular term of 0.6 x 0.7071^50,
+// which is too small to show.
+const double litFace = 0.6 * std::sqrt(0.5) + 0.6;
+const double ambientOnly = 0.6;
+
+Vector3f scaled(Vector3f colour, double factor)
+{
+    return colour * float(factor);
+}
+
+RaytracerCommandList commands(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    RaytracerCommandList list;
+    for (const auto& pair : pairs)
+        list.append(qMakePair(QString(pair.first), QString(pair.second)));
+    return list;
+}
+
+// One sample per pixel, no occlusion rays, the light far to the right of
+// the camera: fast renders whose pixels follow the formula closely.
+RaytracerCommandList quick()
+{
+    return commands({{"samples", "1"}, {"ambient-occlusion-samples", "0"}, {"light", "1000,0,1000"}});
+}
+
+QString text(QRgb pixel)
+{
+    return QString("(%1, %2, %3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel));
+}
+
+// Channels as the final image makes them: truncated, clamped to 0..255;
+// one step of slack for the sub-pixel jitter.
+bool matches(QRgb pixel, Vector3f colour)
+{
+    auto channel = [](float value) { return value > 1 ? 255 : (value > 0 ? int(value * 255) : 0); };
+    return std::abs(qRed(pixel) - channel(colour.x)) <= 1 && std::abs(qGreen(pixel) - channel(colour.y)) <= 1
+        && std::abs(qBlue(pixel) - channel(colour.z)) <= 1;
+}
+
+#define VERIFY_PIXEL(pixel, colour)                                                                           \
+    QVERIFY2(matches(pixel, colour),                                                                          \
+             qPrintable(text(pixel) + " instead of " + text(qRgb(int((colour).x * 255), int((colour).y * 255), \
+                                                                 int((colour).z * 255)))))
+} // namespace
+
+// Never hit; holds the first ray tested against it until the test opens it
+// (or a time-out passes, so that a failing test cannot hang).
+class Gate : public Object3D {
+public:
+    Gate()
+    {
+        from = Vector3f(-50, -50, -1);
+        to = Vector3f(50, 50, 0);
+    }
+    void draw() override {}
+    bool intersectsAABB(Vector3f cellFrom, Vector3f cellTo) const override { return boxOverlaps(cellFrom, cellTo); }
+    bool intersectsRay(RayInfo*) const override
+    {
+        if (!entered.exchange(true))
+            for (int waited = 0; !open && waited < 5000; waited++)
+                QThread::msleep(1);
+        return false;
+    }
+    mutable std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+};
+
+// Renders of small scenes in a real viewer, pixel by pixel against the
+// shading formula, with the settings, sizes, reproducibility and cancel.
+class TestRayTracer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void litBoxAndBackground();
+    void transparencyAndDepth_data();
+    void transparencyAndDepth();
+    void shadows_data();
+    void shadows();
+    void ambientOcclusion_data();
+    void ambientOcclusion();
+    void mirrors_data();
+    void mirrors();
+
+    void settings_data();
+    void settings();
+    void sizes_data();
+    void sizes();
+    void viewerWithoutArea();
+
+    void oneThreadIsReproducible_data();
+    void oneThreadIsReproducible();
+    void cancel_data();
+    void cancel();
+
+private:
+    // An axis-aligned box from `low` to `high`.
+    Box* addBox(Vector3f low, Vector3f high, Vector3f colour, float alpha = 1,
+                std::shared_ptr<PrimitiveClass> material = nullptr);
+    // The box whose front face, at z = 0, fills the view's centre.
+    Box* addFrontBox(float alpha = 1, std::shared_ptr<PrimitiveClass> material = nullptr)
+    {
+        return addBox(Vector3f(-2, -2, -1), Vector3f(2, 2, 0), frontColour, alpha, std::move(material));
+    }
+    QImage render(const RaytracerCommandList& settings, int width = 0, int height = 0);
+
+    std::unique_ptr<QMainWindow> window;
+    EngineWidget* viewer = nullptr;
+    ProgressBox* progressBox = nullptr;
+};
+
+void TestRayTracer::init()
+{
+    window = std::make_unique<QMainWindow>();
+    viewer = new EngineWidget(window.get(), window.get());
+    window->setCentralWidget(viewer);
+    viewer->setFixedSize(viewerWidth, viewerHeight);
+    progressBox = new ProgressBox(window.get());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(viewer->viewport[2], viewerWidth);
+    QTRY_COMPARE(viewer->viewport[3], viewerHeight);
+}
+
+void TestRayTracer::cleanup()
+{
+    window.reset();
+    viewer = nullptr;
+    progressBox = nullptr;
+}
+
+Box* TestRayTracer::addBox(Vector3f low, Vector3f high, Vector3f colour, float alpha,
+                           std::shared_ptr<PrimitiveClass> material)
+{
+    const Vector3f edge = high - low;
+    auto* box = new Box(low, Vector3f(edge.x, 0, 0), Vector3f(0, edge.y, 0), Vector3f(0, 0, edge.z));
+    box->setColor(colour, alpha);
+    box->primitiveClass = std::move(material);
+    viewer->addObject(box);
+    return box;
+}
+
+QImage TestRayTracer::render(const RaytracerCommandList& settings, int width, int height)
+{
+    viewer->setRaytracerCommands(settings);
+    RayTracer tracer(viewer, progressBox, false);
+    return tracer.calculateImage(width, height);
+}
+
+void TestRayTracer::litBoxAndBackground()
+{
+    addFrontBox();
+    const QImage image = render(quick());
+    QCOMPARE(image.size(), QSize(viewerWidth, viewerHeight));
+    VERIFY_PIXEL(image.pixel(centre), scaled(frontColour, litFace));
+    for (const QPoint corner : {QPoint(0, 0), QPoint(viewerWidth - 1, 0), QPoint(0, viewerHeight - 1),
+                                QPoint(viewerWidth - 1, viewerHeight - 1)})
+        QCOMPARE(image.pixel(corner), qRgb(30, 30, 30));
+}
+
+void TestRayTracer::transparencyAndDepth_data()
+{
+    QTest::addColumn<QString>("maxDepth");
+    QTest::addColumn<bool>("boxBehind");
+    QTest::addColumn<Vector3f>("expected");
+    const Vector3f front = scaled(frontColour, litFace);
+    // The box behind: its face at z = -3, lit through the transparent box.
+    const Vector3f backColour(0.8f, 0.2f, 0.2f);
+    const Vector3f back = scaled(backColour, 0.6 * 1003 / std::hypot(1000.0, 1003.0) + 0.6);
+    QTest::newRow("alpha 0.5 in front of the background") << "2" << false << (front * 0.5f + background * 0.5f);
+    QTest::newRow("alpha 0.5 in front of a box") << "2" << true << (front * 0.5f + back * 0.5f);
+    QTest::newRow("max-depth 0: what lies behind is background") << "0" << true
+                                                                << (front * 0.5f + background * 0.5f);
+    QTest::newRow("negative max-depth: background only") << "-1" << true << background;
+}
+
+void TestRayTracer::transparencyAndDepth()
+{
+    QFETCH(QString, maxDepth);
+    QFETCH(bool, boxBehind);
+    QFETCH(Vector3f, expected);
+    addFrontBox(0.5f);
+    if (boxBehind)
+        addBox(Vector3f(-2, -2, -4), Vector3f(2, 2, -3), Vector3f(0.8f, 0.2f, 0.2f));
+    RaytracerCommandList settings = quick();
+    settings.append(qMakePair(QString("max-depth"), maxDepth));
+    VERIFY_PIXEL(render(settings).pixel(centre), expected);
+}
+
+void TestRayTracer::shadows_data()
+{
+    QTest::addColumn<float>("blockerAlpha");
+    QTest::addColumn<QString>("shadows");
+    QTest::addColumn<double>("intensity");
+    QTest::newRow("an opaque blocker casts a shadow") << 1.0f << "true" << ambientOnly;
+    QTest::newRow("a transparent blocker casts none") << 0.5f << "true" << litFace;
+    QTest::newRow("shadows off") << 1.0f << "false" << litFace;
+}
+
+void TestRayTracer::shadows()
+{
+    QFETCH(float, blockerAlpha);
+    QFETCH(QString, shadows);
+    QFETCH(double, intensity);
+    addFrontBox();
+    // On the line from the view's centre to the light, out of the camera's
+    // line of sight to the centre.
+    addBox(Vector3f(2.5f, -0.5f, 2.5f), Vector3f(3.5f, 0.5f, 3.5f), Vector3f(1, 1, 1), blockerAlpha);
+    RaytracerCommandList settings = quick();
+    settings.append(qMakePair(QString("shadows"), shadows));
+    VERIFY_PIXEL(render(settings).pixel(centre), scaled(frontColour, intensity));
+}
+
+void TestRayTracer::ambientOcclusion_data()
+{
+    QTest::addColumn<QString>("aoSamples");
+    QTest::newRow("no occlusion rays: exactly the class's ambient") << "0";
+    QTest::newRow("3 x 3 occlusion rays, partly blocked by a wall") << "3";
+}
+
+void TestRayTracer::ambientOcclusion()
+{
+    QFETCH(QString, aoSamples);
+    addFrontBox();
+    // A wall standing on the face beside the centre, hiding part of the sky.
+    addBox(Vector3f(0.3f, -2, 0), Vector3f(0.5f, 2, 3), Vector3f(1, 1, 1));
+    // The light behind the face leaves only the ambient term.
+    const QImage image = render(commands({{"samples", "1"}, {"ambient-occlusion-samples", qPrintable(aoSamples)},
+                                          {"light", "0,0,-1000"}}));
+    const QRgb pixel = image.pixel(centre);
+    if (aoSamples == "0") {
+        VERIFY_PIXEL(pixel, scaled(frontColour, ambientOnly));
+    } else {
+        QVERIFY2(qBlue(pixel) < int(0.6 * 0.6 * 255) - 1, qPrintable(text(pixel)));
+        QVERIFY2(qBlue(pixel) > int(0.3 * 0.6 * 255), qPrintable(text(pixel)));
+    }
+}
+
+void TestRayTracer::mirrors_data()
+{
+    QTest::addColumn<double>("reflection");
+    QTest::addColumn<bool>("boxBehindCamera");
+    QTest::addColumn<Vector3f>("expected");
+    const Vector3f own = scaled(frontColour, litFace);
+    // Seen in the mirror: a box behind the camera, its face turned away from
+    // the light, so only the ambient term lights it.
+    const Vector3f mirrored = scaled(Vector3f(0.1f, 0.5f, 0.9f), ambientOnly);
+    QTest::newRow("full mirror") << 1.0 << true << mirrored;
+    QTest::newRow("half mirror") << 0.5 << true << (own * 0.5f + mirrored * 0.5f);
+    // -own + 2 x background is below 0 in green and blue: those clamp to 0
+    // instead of wrapping to bright values.
+    QTest::newRow("reflection 2 clamps at 0") << 2.0 << false << (own * -1.0f + background * 2.0f);
+}
+
+void TestRayTracer::mirrors()
+{
+    QFETCH(double, reflection);
+    QFETCH(bool, boxBehindCamera);
+    QFETCH(Vector3f, expected);
+    auto mirror = std::make_shared<PrimitiveClass>();
+    mirror->reflection = reflection;
+    addFrontBox(1, mirror);
+    if (boxBehindCamera)
+        addBox(Vector3f(-20, -20, 60), Vector3f(20, 20, 61), Vector3f(0.1f, 0.5f, 0.9f));
+    VERIFY_PIXEL(render(quick()).pixel(centre), expected);
+}
+
+void TestRayTracer::settings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<LogLevel>("level");
+    QTest::addColumn<QString>("message");
+    const QString cores = QString::number(QThread::idealThreadCount());
+    QTest::newRow("samples") << "samples" << "3" << InfoLevel
+                             << "Samples per pixel (anti-alias, DOF, AO, ...): 3x3 ";
+    QTest::newRow("key in any case, brackets ignored")
+        << "Ambient-Occlusion-Samples" << "[2]" << InfoLevel << "Ambient Occlusion samples: 2x2 ";
+    QTest::newRow("max-depth") << "max-depth" << "4" << InfoLevel << "Maximum ray recursion depth: 4x ";
+    QTest::newRow("voxel-steps") << "voxel-steps" << "20" << InfoLevel << "Voxel steps: 20";
+    QTest::newRow("progressive") << "progressive" << "true" << InfoLevel << "Progressive Render: true";
+    QTest::newRow("dof") << "dof" << "0.5,0.02" << InfoLevel << "Depth-of-field: center 0.5, falloff 0.02 ";
+    QTest::newRow("shadows") << "shadows" << "false" << InfoLevel << "Shadows: false";
+    QTest::newRow("max-threads") << "max-threads" << "3" << InfoLevel << "Max threads: 3";
+    QTest::newRow("max-threads 0: the cores") << "max-threads" << "0" << InfoLevel << "Max threads: " + cores;
+    QTest::newRow("size") << "size" << "800x600" << InfoLevel << "Size: 800, 600";
+    QTest::newRow("light") << "light" << "1,2.5,-3" << InfoLevel << "Light position: 1, 2.5, -3";
+    QTest::newRow("unknown key") << "Colour" << "red" << WarningLevel << "Unknown parameter: colour";
+    QTest::newRow("samples 0") << "samples" << "0" << WarningLevel << "Ignoring samples 0: out of range. Keeping 8.";
+    QTest::newRow("negative samples") << "samples" << "-2" << WarningLevel
+                                      << "Ignoring samples -2: out of range. Keeping 8.";
+    QTest::newRow("samples whose square overflows") << "samples" << "50000" << WarningLevel
+                                                    << "Ignoring samples 50000: out of range. Keeping 8.";
+    QTest::newRow("negative occlusion samples") << "ambient-occlusion-samples" << "-1" << WarningLevel
+                                                << "Ignoring ambient-occlusion-samples -1: out of range. Keeping 1.";
+    QTest::newRow("occlusion samples times samples overflow")
+        << "ambient-occlusion-samples" << "10000" << WarningLevel
+        << "Ignoring ambient-occlusion-samples 10000: out of range. Keeping 1.";
+    QTest::newRow("voxel-steps 0") << "voxel-steps" << "0" << WarningLevel
+                                   << "Ignoring voxel-steps 0: out of range. Keeping automatic.";
+    QTest::newRow("voxel-steps beyond memory") << "voxel-steps" << "100000" << WarningLevel
+                                               << "Ignoring voxel-steps 100000: out of range. Keeping automatic.";
+    QTest::newRow("max-threads beyond reason") << "max-threads" << "100000" << WarningLevel
+                                               << "Ignoring max-threads 100000: out of range. Keeping " + cores + ".";
+    QTest::newRow("negative size") << "size" << "-5x10" << WarningLevel
+                                   << "Ignoring size -5x10: out of range. Keeping 0x0.";
+    QTest::newRow("size beyond an image") << "size" << "100000x100000" << WarningLevel
+                                          << "Ignoring size 100000x100000: out of range. Keeping 0x0.";
+}
+
+void TestRayTracer::settings()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(LogLevel, level);
+    QFETCH(QString, message);
+    viewer->setRaytracerCommands(RaytracerCommandList() << qMakePair(key, value));
+    CapturingLogger log;
+    RayTracer tracer(viewer, nullptr, false);
+    QVERIFY2(log.texts(level).contains(message), qPrintable(log.texts().join(" | ")));
+    // One message per setting, plus the automatic grid size.
+    const int voxelInfo = key == "voxel-steps" && level == InfoLevel ? 0 : 1;
+    QCOMPARE(log.messages().size(), 1 + voxelInfo);
+}
+
+void TestRayTracer::sizes_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("the viewer's") << "" << QSize(0, 0) << QSize(viewerWidth, viewerHeight);
+    QTest::newRow("the setting's") << "100x50" << QSize(0, 0) << QSize(100, 50);
+    QTest::newRow("width from the setting, height by the viewer's ratio")
+        << "320x0" << QSize(0, 0) << QSize(320, 240);
+    QTest::newRow("height from the setting, width by the viewer's ratio")
+        << "0x90" << QSize(0, 0) << QSize(120, 90);
+    QTest::newRow("the caller's, over the setting") << "100x50" << QSize(40, 30) << QSize(40, 30);
+    QTest::newRow("the caller's width, the setting's height") << "100x50" << QSize(40, 0) << QSize(40, 50);
+    QTest::newRow("the caller's width, height by ratio") << "" << QSize(60, 0) << QSize(60, 45);
+}
+
+void TestRayTracer::sizes()
+{
+    QFETCH(QString, size);
+    QFETCH(QSize, requested);
+    QFETCH(QSize, expected);
+    RaytracerCommandList settings = quick();
+    if (!size.isEmpty())
+        settings.append(qMakePair(QString("size"), size));
+    CapturingLogger log;
+    const QImage image = render(settings, requested.width(), requested.height());
+    QCOMPARE(image.size(), expected);
+    QVERIFY(log.infos().contains(QString("Rendering size: %1x%2").arg(expected.width()).arg(expected.height())));
+}
+
+void TestRayTracer::viewerWithoutArea()
+{
+    // A viewer that was never shown has no area to take a size or a ratio from.
+    EngineWidget hidden(window.get(), nullptr);
+    hidden.resize(0, 0);
+    CapturingLogger log;
+    {
+        RayTracer tracer(&hidden, nullptr, false);
+        QVERIFY(tracer.calculateImage(0, 0).isNull());
+        QVERIFY(log.warnings().contains("Nothing to render at size 0x0."));
+    }
+    hidden.setRaytracerCommands(commands({{"size", "30x0"}, {"samples", "1"}, {"ambient-occlusion-samples", "0"}}));
+    RayTracer tracer(&hidden, nullptr, false);
+    QCOMPARE(tracer.calculateImage(0, 0).size(), QSize(30, 30));
+}
+
+void TestRayTracer::oneThreadIsReproducible_data()
+{
+    QTest::addColumn<QString>("progressive");
+    QTest::newRow("columns") << "false";
+    QTest::newRow("layers") << "true";
+}
+
+void TestRayTracer::oneThreadIsReproducible()
+{
+    QFETCH(QString, progressive);
+    addFrontBox();
+    for (int i = 0; i < 5; i++) {
+        auto* sphere = new Sphere(Vector3f(-1.6f + 0.8f * i, 0.3f * i - 0.6f, 0.5f), 0.35f);
+        sphere->setColor(Vector3f(0.9f, 0.2f * i, 0.3f), 1);
+        viewer->addObject(sphere);
+    }
+    const RaytracerCommandList settings = commands({{"samples", "2"}, {"ambient-occlusion-samples", "2"},
+                                                    {"max-threads", "1"}, {"progressive", qPrintable(progressive)},
+                                                    {"dof", "0.3,0.01"}});
+    const QImage first = render(settings);
+    const QImage second = render(settings);
+    QCOMPARE(first.size(), QSize(viewerWidth, viewerHeight));
+    QVERIFY(first == second);
+}
+
+void TestRayTracer::cancel_data()
+{
+    QTest::addColumn<QString>("progressive");
+    QTest::newRow("columns: the columns not rendered stay black") << "false";
+    QTest::newRow("layers: the rows not rendered stay black") << "true";
+}
+
+void TestRayTracer::cancel()
+{
+    QFETCH(QString, progressive);
+    // A box filling the whole view, so every rendered pixel is lit, and a gate
+    // that holds the first ray until Cancel is pressed.
+    addBox(Vector3f(-50, -50, -1), Vector3f(50, 50, 0), Vector3f(1, 1, 1));
+    auto* gate = new Gate();
+    viewer->addObject(gate);
+    viewer->setRaytracerCommands(commands({{"samples", "2"}, {"ambient-occlusion-samples", "1"},
+                                           {"max-threads", "1"}, {"progressive", qPrintable(progressive)}}));
+    // Answers from the events the render lets through, once a worker is at work.
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (!gate->entered)
+            return;
+        answer.stop();
+        progressBox->button->click();
+        gate->open = true;
+    });
+    answer.start(1);
+    CapturingLogger log;
+    QImage image;
+    {
+        RayTracer tracer(viewer, progressBox, false);
+        image = tracer.calculateImage(0, 0);
+    }
+    QVERIFY(progressBox->canceled);
+    QVERIFY(!progressBox->running);
+    QCOMPARE(progressBox->button->text(), QString("Raytrace (in Window)"));
+    QCOMPARE(log.infos().filter("Time: ").size(), 1);
+    // The job the worker was on when Cancel came: the first column, or the
+    // first row of the first layer.
+    QVERIFY(qRed(image.pixel(0, 0)) > 0);
+    QCOMPARE(image.pixel(viewerWidth - 1, viewerHeight - 1), qRgb(0, 0, 0));
+}
+
+QTEST_MAIN(TestRayTracer)
+#include "tst_raytracer.moc"
