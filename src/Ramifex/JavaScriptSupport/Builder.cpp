@@ -69,8 +69,8 @@ private:
     GUI::MainWindow* window;
 };
 
-// What a 32-bit QImage can hold; the ray tracer bounds its "size" setting
-// the same way.
+// What a 32-bit QImage can hold, as for the ray tracer's "size" setting;
+// the ray tracer itself refuses, with its own warning, what memory cannot.
 bool isUsableImageSize(qint64 width, qint64 height)
 {
     return width >= 0 && height >= 0 && width * height * 4 <= INT_MAX;
