@@ -1,6 +1,7 @@
 #include "ScriptFixture.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/Object3D.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
 #include <QPushButton>
@@ -47,6 +48,7 @@ private slots:
     void scriptText_data();
     void scriptText();
     void loadFromAnUnsavedProgram();
+    void buildsDoNotReseed();
     void buildFailureEndsTheRun();
     void renderToFile_data();
     void renderToFile();
@@ -101,6 +103,22 @@ void TestScriptBuilder::loadFromAnUnsavedProgram()
     QCOMPARE(fixture.lines().last(), completed);
     QCOMPARE(objectCount(fixture), 2);
     QCOMPARE(engine->getRaytracerCommands().size(), 1);
+}
+
+void TestScriptBuilder::buildsDoNotReseed()
+{
+    ScriptFixture fixture;
+    // The kinds of the objects two builds in a row make of random choices.
+    QStringList kinds[2];
+    for (QStringList& built : kinds) {
+        fixture.runSaved("#javascript\nBuilder.append('40 * { x 1 } r\\nrule r { box }\\nrule r { sphere }');\n"
+                         "Builder.build();");
+        QCOMPARE(fixture.lines().last(), completed);
+        for (const auto* object : fixture.window->getEngine()->getObjects())
+            built << object->name();
+    }
+    QCOMPARE(kinds[0].size(), 40);
+    QVERIFY(kinds[0] != kinds[1]);
 }
 
 void TestScriptBuilder::buildFailureEndsTheRun()
