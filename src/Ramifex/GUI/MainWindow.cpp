@@ -1,20 +1,19 @@
 #include "Ramifex/GUI/MainWindow.h"
 
+#include "Ramifex/GUI/BuildPipeline.h"
+#include "Ramifex/GUI/CommandHelpMenu.h"
 #include "Ramifex/GUI/DataDirectories.h"
 #include "Ramifex/GUI/ImageSaver.h"
+#include "Ramifex/GUI/ObjExport.h"
 #include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
 #include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
-#include "Ramifex/Model/Builder.h"
+#include "Ramifex/GUI/WaitCursor.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
-#include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/ParseError.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
@@ -76,13 +75,6 @@ QIcon icon(const char* name)
 {
     return QIcon(QStringLiteral(":/images/") + QLatin1String(name));
 }
-
-// The wait cursor over one synchronous read or write.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -382,8 +374,7 @@ void MainWindow::createMenus()
     editMenu->addAction(pasteAction);
     editMenu->addSeparator();
     editMenu->addAction(insertCameraSettingsAction);
-    // The command snippets are not part of this build yet.
-    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
+    createCommandHelpMenu(editMenu->addMenu(QStringLiteral("Insert Command")), this);
 
     renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
@@ -400,8 +391,8 @@ void MainWindow::createMenus()
 
     QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
     exportMenu->addAction(exportAction);
-    // The OBJ export is not part of this build yet.
-    exportMenu->addAction(QStringLiteral("Obj Export..."))->setEnabled(false);
+    connect(exportMenu->addAction(QStringLiteral("Obj Export...")), &QAction::triggered, this,
+            &MainWindow::exportToObj);
     exportMenu->addAction(screenshotAction);
 
     createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
@@ -704,13 +695,8 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    // A failed save leaves the old file as it was.
-    QString error;
-    if (!TextFileWriter::write(fileName, getTextEdit()->toPlainText(), error)) {
-        QMessageBox::warning(this, tr("Ramifex"), tr("Cannot write file %1:\n%2.").arg(fileName, error),
-                             QMessageBox::Ok);
+    if (!writeTextFile(this, fileName, getTextEdit()->toPlainText()))
         return false;
-    }
     const int index = tabBar->currentIndex();
     TabInfo& info = tabInfo[index];
     info.hasBeenSavedOnce = true;
@@ -989,24 +975,19 @@ void MainWindow::parseJavaScript(QString script, QString directory)
 
 void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)
 {
-    QString processed;
+    BuildPipeline pipeline = buildPipeline();
     try {
-        renderer->begin();
-        std::unique_ptr<Model::RuleSet> ruleSet = parseScript(text, "Started Vexelmont engine...", processed);
-        ruleSet->resolveNames();
-        Model::Builder builder(renderer, ruleSet.get(), true);
-        builder.build();
-        renderer->end();
-        if (builder.hasSeedChanged())
-            adoptScriptSeed(builder.getNewSeed());
+        pipeline.run(renderer, text, getSeed());
+        if (pipeline.seedChanged())
+            adoptScriptSeed(pipeline.newSeed());
         clearErrorMark();
-        engine->setRaytracerCommands(builder.getRaytracerCommands());
-        INFO(QString("Setting %1 raytracer commands.").arg(builder.getRaytracerCommands().size()));
+        engine->setRaytracerCommands(pipeline.raytracerCommands());
+        INFO(QString("Setting %1 raytracer commands.").arg(pipeline.raytracerCommands().size()));
     } catch (const Parser::ParseError& error) {
         WARNING(error.getMessage());
         INFO(QString("Found at character %1.").arg(error.getPosition()));
         if (error.getPosition() >= 0)
-            markErrorLine(editor, lineAt(processed, error.getPosition()));
+            markErrorLine(editor, lineAt(pipeline.processedText(), error.getPosition()));
         engine->clearWorld();
         engine->requireRedraw();
     } catch (const Exception& error) {
@@ -1016,18 +997,9 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
     }
 }
 
-std::unique_ptr<Model::RuleSet> MainWindow::parseScript(const QString& text, const char* startMessage,
-                                                        QString& processed)
+BuildPipeline MainWindow::buildPipeline()
 {
-    Parser::Preprocessor preprocessor;
-    processed = preprocessor.process(text, getSeed());
-    bool showGui = false;
-    processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
-    editorDockWidget->setVisible(showGui);
-    Parser::Tokenizer tokenizer(processed);
-    Parser::VexelScriptParser parser(&tokenizer);
-    INFO(startMessage);
-    return std::unique_ptr<Model::RuleSet>(parser.parseRuleset());
+    return BuildPipeline(variableEditor, editorDockWidget);
 }
 
 void MainWindow::adoptScriptSeed(int seed)
@@ -1125,6 +1097,27 @@ void MainWindow::saveImage(QImage image)
         return;
     }
     saver.save(image, fileName);
+}
+
+// ------------------------------------------------------------ OBJ export
+
+void MainWindow::exportToObj()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    ObjExport(this, buildPipeline()).run();
+}
+
+// -------------------------------------------------------- insert command
+
+void MainWindow::insertText()
+{
+    if (TextEdit* editor = getTextEdit())
+        insertSnippet(editor, sender());
+    else
+        WARNING("No open tab");
 }
 
 // ---------------------------------------------------------- window locks

@@ -43,6 +43,7 @@ class Template;
 } // namespace Model
 namespace GUI {
 
+class BuildPipeline;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL
@@ -147,6 +148,9 @@ public slots:
     void about();
     void documentWasModified();
     void render();
+    void exportToObj();
+    // Inserts the snippet of the Insert Command entry that sent the signal.
+    void insertText();
     void resetView();
     void toggleFullScreen();
     void makeScreenshot();
@@ -186,10 +190,8 @@ private:
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
-    // The front of every build road: preprocess with the seed box value,
-    // pass the sliders through the variable editor, tokenize and parse.
-    // `processed` receives the preprocessed text.
-    std::unique_ptr<Model::RuleSet> parseScript(const QString& text, const char* startMessage, QString& processed);
+    // The build road of every command that builds the current script.
+    BuildPipeline buildPipeline();
     // A seed set by the script goes into the seed box and stops Auto Increment.
     void adoptScriptSeed(int seed);
     void markErrorLine(TextEdit* editor, int line);

@@ -4,9 +4,9 @@
 
 #include "Ramifex/GUI/MainWindow.h"
 
+#include "Ramifex/GUI/BuildPipeline.h"
 #include "Ramifex/GUI/TemplateExportDialog.h"
 #include "Ramifex/GUI/TextFileWriter.h"
-#include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/Template.h"
 #include "Ramifex/Model/Rendering/TemplateRenderer.h"
@@ -127,9 +127,8 @@ void MainWindow::templateExport()
     // Only a check: the random streams are left as they are.
     QStringList usedPrimitives;
     try {
-        QString processed;
         const std::unique_ptr<Model::RuleSet> ruleSet =
-            parseScript(editor->toPlainText(), "Checking VexelScript...", processed);
+            buildPipeline().parse(editor->toPlainText(), getSeed(), "Checking VexelScript...");
         usedPrimitives = ruleSet->resolveNames();
     } catch (const Exception& error) {
         WARNING("Could not export, because script could not be parsed:");
@@ -172,16 +171,10 @@ bool MainWindow::templateRender(QString fileName, Template templ, QString inputT
         const QColor background = engine->getBackgroundColor();
         renderer.setBackgroundColor(
             Vector3f(background.red() / 255.0f, background.green() / 255.0f, background.blue() / 255.0f));
-        renderer.begin();
-        QString processed;
-        const std::unique_ptr<Model::RuleSet> ruleSet =
-            parseScript(inputText, "Started Vexelmont engine...", processed);
-        ruleSet->resolveNames();
-        Model::Builder builder(&renderer, ruleSet.get(), true);
-        builder.build();
-        renderer.end();
-        if (builder.hasSeedChanged())
-            adoptScriptSeed(builder.getNewSeed());
+        BuildPipeline pipeline = buildPipeline();
+        pipeline.run(&renderer, inputText, getSeed());
+        if (pipeline.seedChanged())
+            adoptScriptSeed(pipeline.newSeed());
 
         QString output = renderer.getOutput();
         if (postModify && !editOutput(this, output)) {
@@ -195,12 +188,8 @@ bool MainWindow::templateRender(QString fileName, Template templ, QString inputT
             return true;
         }
         INFO("Writing to file: " + QFileInfo(fileName).absoluteFilePath());
-        QString error;
-        if (!TextFileWriter::write(fileName, output, error)) {
-            QMessageBox::warning(this, QStringLiteral("Ramifex"),
-                                 QString("Cannot write file %1:\n%2.").arg(fileName, error), QMessageBox::Ok);
+        if (!writeTextFile(this, fileName, output))
             return false;
-        }
         INFO("File saved.");
         return true;
     } catch (const Exception& error) {

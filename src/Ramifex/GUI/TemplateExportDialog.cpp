@@ -751,12 +751,8 @@ bool TemplateExportDialog::autosaveScript(const QString& fileName)
     if (!mayOverwrite(scriptName))
         return false;
     INFO("Autosaving Vexelscript as: " + QFileInfo(scriptName).absoluteFilePath());
-    QString error;
-    if (!TextFileWriter::write(scriptName, mainWindow->getScriptWithSettings(fileName), error)) {
-        QMessageBox::warning(this, tr("Ramifex"), tr("Cannot write file %1:\n%2.").arg(scriptName, error),
-                             QMessageBox::Ok);
+    if (!writeTextFile(this, scriptName, mainWindow->getScriptWithSettings(fileName)))
         return false;
-    }
     INFO("Vexelscript saved.");
     return true;
 }

@@ -1,28 +1,43 @@
 #include "Ramifex/GUI/TextFileWriter.h"
 
-#include <QApplication>
-#include <QFile>
+#include "Ramifex/GUI/WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace Ramifex {
 namespace GUI {
 
-bool TextFileWriter::write(const QString& fileName, const QString& text, QString& errorString)
+bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill)
 {
     QSaveFile file(fileName);
     bool written = false;
-    if (file.open(QFile::WriteOnly | QFile::Text)) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        WaitCursor wait;
         QTextStream out(&file);
         out.setCodec("UTF-8");
+        written = fill(out) && file.commit();
+    }
+    if (!written) {
+        // The window's own texts, as its other messages have them.
+        const char* context = "Ramifex::GUI::MainWindow";
+        QMessageBox::warning(parent, QCoreApplication::translate(context, "Ramifex"),
+                             QCoreApplication::translate(context, "Cannot write file %1:\n%2.")
+                                 .arg(fileName, file.errorString()),
+                             QMessageBox::Ok);
+    }
+    return written;
+}
+
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text)
+{
+    return writeTextFile(parent, fileName, [&text](QTextStream& out) {
         out << text;
         out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-        QApplication::restoreOverrideCursor();
-    }
-    errorString = file.errorString();
-    return written;
+        return out.status() == QTextStream::Ok;
+    });
 }
 
 } // namespace GUI

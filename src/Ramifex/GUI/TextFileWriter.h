@@ -2,17 +2,23 @@
 
 #include <QString>
 
+#include <functional>
+
+class QTextStream;
+class QWidget;
+
 namespace Ramifex {
 namespace GUI {
 
-// Writes a text file in UTF-8 through a temporary file that replaces the old
-// one only when every byte arrived, with the wait cursor shown meanwhile: a
-// failed write leaves an old file as it was.
-class TextFileWriter {
-public:
-    // False on failure, with the system's reason in `errorString`.
-    static bool write(const QString& fileName, const QString& text, QString& errorString);
-};
+// Writes a UTF-8 text file under the wait cursor through a temporary file
+// that replaces the old one only once every byte arrived, so a failed write
+// (a full disk, a vanished folder) leaves the old file as it was. `fill`
+// writes the text and returns false when its writing failed. A failure is
+// shown in the window's "Cannot write file" box; returns whether the file
+// was written.
+bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill);
+// The same for a text at hand.
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text);
 
 } // namespace GUI
 } // namespace Ramifex

@@ -6,8 +6,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -156,13 +154,13 @@ void TestMainWindow::menus_data()
                                          "&Close Tab", "E&xit Application"};
     QTest::newRow("Edit") << "&Edit"
                           << QStringList{"Cu&t", "&Copy", "&Paste", "-",
-                                         "&Copy Camera Settings to VexelScript Window", "[Insert Command]"};
+                                         "&Copy Camera Settings to VexelScript Window", "Insert Command"};
     QTest::newRow("Render") << "&Render"
                             << QStringList{"&Build System", "-", "[&Raytrace (in Window)]", "[&Raytrace (Final)]", "-",
                                            "F&ullscreen", "Reset View", "-", "Fast Rotate", "Show Coordinate System",
                                            "Show 3D Object Information"};
     QTest::newRow("Export") << "&Export"
-                            << QStringList{"&Template Export...", "[Obj Export...]", "&Save as Bitmap..."};
+                            << QStringList{"&Template Export...", "Obj Export...", "&Save as Bitmap..."};
     QTest::newRow("Windows") << "Windows"
                              << QStringList{"Log", "Variables", "-", "File Toolbar", "Edit Toolbar", "Random Toolbar",
                                             "Render Toolbar"};
