@@ -926,7 +926,7 @@ void rehighlight(QTextDocument* document, const QTextBlock& block)
 
 void MainWindow::render()
 {
-    // The builder's progress dialog processes events while a build runs; a
+    // The builder's progress dialog and a running program process events; a
     // Build reached from there would run inside the first one.
     if (building)
         return;
