@@ -174,7 +174,9 @@ void Builder::raytraceToFile(QString fileName, bool overwrite)
     abort->guard([&] {
         const QString path = resolve(fileName);
         const QImage image = raytrace();
-        if (mainWindow->getProgressBox()->canceled)
+        // A render that had nothing to do never started the box, whose flag
+        // may still tell of an earlier cancel.
+        if (!image.isNull() && mainWindow->getProgressBox()->canceled)
             throw Exception("User cancelled");
         saveImage(image, path, overwrite);
     });
