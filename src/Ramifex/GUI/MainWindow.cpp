@@ -16,6 +16,7 @@
 #include "Ramifex/Parser/ParseError.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
+#include "VelmoraCore/GLEngine/RayTracer.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
@@ -57,6 +58,7 @@
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
 using VelmoraCore::GLEngine::ProgressBox;
+using VelmoraCore::GLEngine::RayTracer;
 using VelmoraCore::Exceptions::Exception;
 
 namespace Ramifex {
@@ -258,9 +260,9 @@ void MainWindow::createActions()
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
+    connect(raytraceFinalAction, &QAction::triggered, this, &MainWindow::raytrace);
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    raytraceFinalAction->setEnabled(false);
-    raytraceProgressiveAction->setEnabled(false);
+    connect(raytraceProgressiveAction, &QAction::triggered, this, &MainWindow::raytraceProgressive);
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
     connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
@@ -341,9 +343,8 @@ void MainWindow::createToolBars()
     renderToolBar->addWidget(resetButton);
     progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
-    // The in-window ray trace that its button starts is not built yet.
-    progressBox->setEnabled(false);
     renderToolBar->addWidget(progressBox);
+    connect(progressBox, &ProgressBox::startPressed, this, &MainWindow::raytraceProgressive);
 
     connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
 }
@@ -1080,7 +1081,30 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-// ------------------------------------------------------------- images
+// ------------------------------------------------- ray tracing and images
+
+void MainWindow::raytrace()
+{
+    INFO("Hint: use the 'set raytracer::size [0x800]' command to set the dimensions. use 'set raytracer::samples "
+         "10' to control quality.");
+    const QImage image = raytraceLocked(false, 0, 0);
+    PreviewWindow preview(this, image);
+    preview.exec();
+}
+
+void MainWindow::raytraceProgressive()
+{
+    engine->setContentImage(raytraceLocked(true, engine->width(), engine->height()));
+}
+
+QImage MainWindow::raytraceLocked(bool progressive, int width, int height)
+{
+    // Only the progress box stays usable: its button cancels the render.
+    disableAllExcept(progressBox);
+    const QImage image = RayTracer(engine, progressBox, progressive).calculateImage(width, height);
+    enableAllWidgets();
+    return image;
+}
 
 void MainWindow::makeScreenshot()
 {

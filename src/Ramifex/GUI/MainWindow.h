@@ -153,6 +153,8 @@ public slots:
     void insertText();
     void resetView();
     void toggleFullScreen();
+    void raytrace();
+    void raytraceProgressive();
     void makeScreenshot();
     void templateExport();
     // Render through the template named by the triggering action's data.
@@ -195,6 +197,9 @@ private:
     // A seed set by the script goes into the seed box and stops Auto Increment.
     void adoptScriptSeed(int seed);
     void markErrorLine(TextEdit* editor, int line);
+    // Ray traces the viewer with the window locked but for the progress box;
+    // a size of 0 is taken from the settings or the viewer.
+    QImage raytraceLocked(bool progressive, int width, int height);
     void clearErrorMark();
 
     // Guarded: a widget deleted while the window is locked (a closed tab)

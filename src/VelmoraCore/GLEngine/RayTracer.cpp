@@ -128,6 +128,7 @@ void RayTracer::buildGrid()
     prototype.voxelGrid = std::make_unique<VoxelStepper>(from, to, voxelSteps);
     for (Object3D* object : objects)
         prototype.voxelGrid->registerObject(object);
+    prototype.voxelGrid->finishRegistration();
     prototype.setObjectCount(objects.size());
     for (int k = 0; k < objects.size(); k++)
         objects[k]->objectID = k;

@@ -184,9 +184,9 @@ Vector3f RenderThread::rayCast(Vector3f start, Vector3f direction, const Object3
     const Object3D* hitObject = nullptr;
 
     double cellExit = 0;
-    for (const VoxelStepper::Cell* cell = voxelGrid->setupRay(start, direction, cellExit); cell;
+    for (VoxelStepper::Cell cell = voxelGrid->setupRay(start, direction, cellExit); cell;
          cell = voxelGrid->advance(cellExit)) {
-        for (const Object3D* object : *cell) {
+        for (const Object3D* object : cell) {
             if (object == exclude)
                 continue;
             qint64& stamp = mailbox[std::size_t(object->objectID)];
@@ -278,9 +278,9 @@ bool RenderThread::anyHit(Vector3f start, Vector3f direction, const Object3D* ex
     ray.startPoint = start;
     ray.lineDirection = direction;
     double cellExit = 0;
-    for (const VoxelStepper::Cell* cell = voxelGrid->setupRay(start, direction, cellExit); cell;
+    for (VoxelStepper::Cell cell = voxelGrid->setupRay(start, direction, cellExit); cell;
          cell = voxelGrid->advance(cellExit))
-        for (const Object3D* object : *cell)
+        for (const Object3D* object : cell)
             if (object != exclude && object->intersectsRay(&ray) && blocks(ray))
                 return true;
     return false;

@@ -57,6 +57,12 @@ void StratifiedSampler::prepareSamples(int n, int ao)
 
 void StratifiedSampler::shuffle(QVector<Vector3f>& samples)
 {
+    // One sample per pixel, the common fast setting: its permutation is the
+    // identity, and only its one draw is taken, so the stream stays in step.
+    if (samples.size() == 1) {
+        rng->getDouble();
+        return;
+    }
     rng->getRandomIndices(samples.size(), order, keys);
     shuffled.resize(samples.size());
     for (int k = 0; k < order.size(); k++)

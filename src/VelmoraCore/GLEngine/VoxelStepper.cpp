@@ -40,11 +40,51 @@ VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cells
             gridMax[a] += halfThickness;
         }
     cellSize = (gridMax - gridMin) * (1.0f / steps);
+    for (int a = 0; a < 3; a++) {
+        low[a] = gridMin[a];
+        high[a] = gridMax[a];
+        size[a] = cellSize[a];
+        inverseSize[a] = 1 / size[a];
+    }
     const std::size_t count = std::size_t(steps) * steps * steps;
     storage = std::make_shared<Cells>();
-    storage->lists.resize(count);
     storage->filled.assign(count, 0);
-    cellArray = storage->lists.data();
+    finishRegistration();
+}
+
+void VoxelStepper::finishRegistration()
+{
+    Cells& c = *storage;
+    const std::size_t count = c.filled.size();
+    // A counting sort by cell keeps each cell's objects in registration order.
+    std::vector<unsigned> sizes(count + 1, 0);
+    if (!c.offsets.empty())
+        for (std::size_t i = 0; i < count; i++)
+            sizes[i] = c.offsets[i + 1] - c.offsets[i];
+    for (const auto& listing : c.pending)
+        sizes[std::size_t(listing.first)]++;
+    std::vector<unsigned> offsets(count + 1, 0);
+    for (std::size_t i = 0; i < count; i++)
+        offsets[i + 1] = offsets[i] + sizes[i];
+    std::vector<Object3D*> entries(offsets[count]);
+    std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
+    if (!c.offsets.empty())
+        for (std::size_t i = 0; i < count; i++)
+            for (unsigned k = c.offsets[i]; k < c.offsets[i + 1]; k++)
+                entries[next[i]++] = c.entries[k];
+    for (const auto& listing : c.pending)
+        entries[next[std::size_t(listing.first)]++] = listing.second;
+    c.entries.swap(entries);
+    c.offsets.swap(offsets);
+    c.pending.clear();
+    c.pending.shrink_to_fit();
+    cacheStorage();
+}
+
+void VoxelStepper::cacheStorage()
+{
+    entryArray = storage->entries.data();
+    offsetArray = storage->offsets.data();
     filledArray = storage->filled.data();
 }
 
@@ -83,45 +123,39 @@ void VoxelStepper::registerObject(Object3D* object)
                 const Vector3f high(gridMin.x + (x + 1) * cellSize.x, gridMin.y + (y + 1) * cellSize.y,
                                     gridMin.z + (z + 1) * cellSize.z);
                 if (object->intersectsAABB(low - widen, high + widen)) {
-                    const std::size_t i = std::size_t(index(x, y, z));
-                    storage->lists[i].push_back(object);
-                    storage->filled[i] = 1;
+                    const int i = index(x, y, z);
+                    storage->pending.emplace_back(i, object);
+                    storage->filled[std::size_t(i)] = 1;
                 }
             }
 }
 
-bool VoxelStepper::cellOf(int axis, double coordinate, int& result) const
+VoxelStepper::Cell VoxelStepper::setupRay(Vector3f start, Vector3f direction, double& cellExit)
 {
-    const double relative = (coordinate - gridMin[axis]) / cellSize[axis];
-    // Compared before converting, so that a point far outside cannot
-    // overflow the index; not-a-number fails both tests.
-    if (!(relative >= 0 && relative < steps))
-        return false;
-    result = int(relative);
-    return true;
-}
-
-const VoxelStepper::Cell* VoxelStepper::setupRay(Vector3f start, Vector3f direction, double& cellExit)
-{
-    rayStart = start;
-    rayDirection = direction;
+    if (!storage->pending.empty())
+        finishRegistration();
+    for (int a = 0; a < 3; a++) {
+        rayStart[a] = start[a];
+        rayDirection[a] = direction[a];
+    }
     tStart = 0;
     double entry[3] = {start.x, start.y, start.z};
     const bool inside = cellOf(0, start.x, cell[0]) && cellOf(1, start.y, cell[1]) && cellOf(2, start.z, cell[2]);
     if (!inside && !findEntry(entry))
-        return nullptr;
+        return Cell();
     for (int a = 0; a < 3; a++)
         setupAxis(a, entry[a]);
     cellIndex = index(cell[0], cell[1], cell[2]);
     if (!filledArray[cellIndex])
         return advance(cellExit);
     cellExit = tStart + min3(tMax);
-    return &cellArray[cellIndex];
+    return cellOfIndex(cellIndex);
 }
 
 bool VoxelStepper::findEntry(double entry[3])
 {
-    const Vector3f s = rayStart, d = rayDirection;
+    const double* s = rayStart;
+    const double* d = rayDirection;
     double t = 0;
     for (int a = 0; a < 3; a++) {
         if (!(d[a] != 0))
@@ -129,10 +163,10 @@ bool VoxelStepper::findEntry(double entry[3])
         int entryCell[3];
         if (d[a] > 0) {
             entryCell[a] = 0;
-            t = (double(gridMin[a]) - s[a]) / d[a];
+            t = (low[a] - s[a]) / d[a];
         } else {
             entryCell[a] = steps - 1;
-            t = (double(gridMax[a]) - s[a]) / d[a];
+            t = (high[a] - s[a]) / d[a];
         }
         double point[3];
         for (int b = 0; b < 3; b++)
@@ -162,12 +196,12 @@ void VoxelStepper::setupAxis(int a, double entry)
         tMax[a] = infinity;
         return;
     }
-    tDelta[a] = cellSize[a] / std::fabs(d);
-    const double low = double(gridMin[a]) + double(cell[a]) * cellSize[a];
-    tMax[a] = step[a] > 0 ? (low + cellSize[a] - entry) / d : (entry - low) / std::fabs(d);
+    tDelta[a] = size[a] / std::fabs(d);
+    const double cellLow = low[a] + cell[a] * size[a];
+    tMax[a] = step[a] > 0 ? (cellLow + size[a] - entry) / d : (entry - cellLow) / std::fabs(d);
 }
 
-const VoxelStepper::Cell* VoxelStepper::advance(double& cellExit)
+VoxelStepper::Cell VoxelStepper::advance(double& cellExit)
 {
     // The walk's state stays in registers while it crosses empty cells.
     double tx = tMax[0], ty = tMax[1], tz = tMax[2];
@@ -210,9 +244,9 @@ const VoxelStepper::Cell* VoxelStepper::advance(double& cellExit)
     cell[2] = cz;
     cellIndex = at;
     if (!inside)
-        return nullptr;
+        return Cell();
     cellExit = tStart + std::min(tx, std::min(ty, tz));
-    return &cellArray[at];
+    return cellOfIndex(at);
 }
 
 } // namespace GLEngine

@@ -2,7 +2,9 @@
 
 #include "VelmoraCore/Math/Vector3f.h"
 
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace VelmoraCore {
@@ -16,7 +18,23 @@ class Object3D;
 // Copies share the cells and keep their own walk, one per worker.
 class alignas(64) VoxelStepper {
 public:
-    using Cell = std::vector<Object3D*>;
+    // The objects listed in one cell, in the order they were registered;
+    // false when the cell is empty or a walk has ended.
+    class Cell {
+    public:
+        Cell() = default;
+        Cell(Object3D* const* first, Object3D* const* last) : first(first), last(last) {}
+        explicit operator bool() const { return first != last; }
+        Object3D* const* begin() const { return first; }
+        Object3D* const* end() const { return last; }
+        std::size_t size() const { return std::size_t(last - first); }
+        bool empty() const { return first == last; }
+        Object3D* front() const { return *first; }
+
+    private:
+        Object3D* const* first = nullptr;
+        Object3D* const* last = nullptr;
+    };
 
     // A box without extent on an axis is widened a little there, so that
     // every cell has a size and a flat scene is still walked.
@@ -28,13 +46,17 @@ public:
     // Prepares the object for ray tracing and lists it in every cell of its
     // bounding box range that it overlaps. GUI thread, before any walk.
     void registerObject(Object3D* object);
+    // Packs the lists into one array that the walks read; the first walk
+    // does it when nobody did. The ray tracer calls it before it makes the
+    // copies for its workers.
+    void finishRegistration();
 
-    // Starts a walk: the first non-empty cell, or null when the ray's line
-    // misses the grid. `cellExit` becomes the distance (in units of the
-    // direction) at which the ray leaves the cell returned.
-    const Cell* setupRay(Math::Vector3f start, Math::Vector3f direction, double& cellExit);
-    // The next non-empty cell of the walk, or null at the grid's edge.
-    const Cell* advance(double& cellExit);
+    // Starts a walk: the first non-empty cell, or an empty one when the
+    // ray's line misses the grid. `cellExit` becomes the distance (in units
+    // of the direction) at which the ray leaves the cell returned.
+    Cell setupRay(Math::Vector3f start, Math::Vector3f direction, double& cellExit);
+    // The next non-empty cell of the walk, or an empty one at the grid's edge.
+    Cell advance(double& cellExit);
 
     // The most cells per axis a grid may have: 400^3 cells still fit in
     // memory next to a large scene.
@@ -47,7 +69,8 @@ public:
     double getTStart() const { return tStart; }
     // The cell the walk is in, per axis.
     int getCell(int axis) const { return cell[axis]; }
-    const Cell& cellAt(int x, int y, int z) const { return storage->lists[std::size_t(index(x, y, z))]; }
+    // After finishRegistration.
+    Cell cellAt(int x, int y, int z) const { return cellOfIndex(index(x, y, z)); }
 
 private:
     int index(int x, int y, int z) const { return x + steps * (y + steps * z); }
@@ -56,28 +79,51 @@ private:
     // Finds where a ray starting outside meets the grid's faces; false when
     // its line passes beside the grid.
     bool findEntry(double entry[3]);
-    bool cellOf(int axis, double coordinate, int& result) const;
-    const Cell* currentCellIfFilled(double& cellExit) const;
+    bool cellOf(int axis, double coordinate, int& result) const
+    {
+        const double relative = (coordinate - low[axis]) * inverseSize[axis];
+        // Compared before converting, so that a point far outside cannot
+        // overflow the index; not-a-number fails both tests.
+        if (!(relative >= 0 && relative < steps))
+            return false;
+        result = int(relative);
+        return true;
+    }
+    Cell cellOfIndex(int i) const { return Cell(entryArray + offsetArray[i], entryArray + offsetArray[i + 1]); }
+    void cacheStorage();
 
     double tStart = 0;
     double tDelta[3] = {0, 0, 0};
     double tMax[3] = {0, 0, 0};
     int step[3] = {1, 1, 1};
     int cell[3] = {0, 0, 0};
-    Math::Vector3f rayStart, rayDirection;
+    double rayStart[3], rayDirection[3];
     int steps;
     Math::Vector3f gridMin, gridMax;
     Math::Vector3f cellSize;
+    // gridMin and cellSize as the walk's arithmetic reads them, by axis.
+    double low[3];
+    double high[3];
+    double size[3];
+    // Multiplied by instead of divided by: every ray finds its first cell
+    // with it, and a product is several times cheaper than a quotient.
+    double inverseSize[3];
     struct Cells {
-        std::vector<Cell> lists;
+        // (cell, object) in registration order, until they are packed.
+        std::vector<std::pair<int, Object3D*>> pending;
+        // Cell i lists entries[offsets[i]] up to entries[offsets[i + 1]]:
+        // one array, read in order by the walks.
+        std::vector<Object3D*> entries;
+        std::vector<unsigned> offsets;
         // One byte per cell, so that a walk through empty space reads a
-        // small array instead of the lists.
+        // small array instead of the offsets.
         std::vector<unsigned char> filled;
     };
     std::shared_ptr<Cells> storage;
     // Read on every step of a walk, without going through the shared pointer.
-    const Cell* cellArray;
-    const unsigned char* filledArray;
+    Object3D* const* entryArray = nullptr;
+    const unsigned* offsetArray = nullptr;
+    const unsigned char* filledArray = nullptr;
     // The walk's current cell as an index, and what a step adds to it per axis.
     int cellIndex = 0;
     int indexStep[3] = {0, 0, 0};

@@ -19,7 +19,7 @@ QStringList walk(VoxelStepper& grid, Vector3f start, Vector3f direction, QList<d
 {
     QStringList cells;
     double exit = 0;
-    for (const VoxelStepper::Cell* cell = grid.setupRay(start, direction, exit); cell; cell = grid.advance(exit)) {
+    for (VoxelStepper::Cell cell = grid.setupRay(start, direction, exit); cell; cell = grid.advance(exit)) {
         cells << QString("%1 %2 %3").arg(grid.getCell(0)).arg(grid.getCell(1)).arg(grid.getCell(2));
         if (exits)
             exits->append(exit);
@@ -35,8 +35,9 @@ QStringList row(int fromX, int toX, int y, int z)
     return cells;
 }
 
-int cellsListing(const VoxelStepper& grid, const Object3D* object)
+int cellsListing(VoxelStepper& grid, const Object3D* object)
 {
+    grid.finishRegistration();
     int count = 0;
     const int n = grid.getSteps();
     for (int x = 0; x < n; x++)
@@ -46,8 +47,9 @@ int cellsListing(const VoxelStepper& grid, const Object3D* object)
     return count;
 }
 
-bool listed(const VoxelStepper& grid, int x, int y, int z)
+bool listed(VoxelStepper& grid, int x, int y, int z)
 {
+    grid.finishRegistration();
     return !grid.cellAt(x, y, z).empty();
 }
 } // namespace
@@ -210,9 +212,9 @@ void TestVoxelGrid::gridWithoutExtent()
     const Vector3f inside = (triangle.p1 + p2 + p3) * (1.0f / 3);
     const Vector3f normal = Vector3f::cross(p2, p3);
     double exit = 0;
-    const VoxelStepper::Cell* cell = grid.setupRay(inside + normal * 5, -normal, exit);
+    const VoxelStepper::Cell cell = grid.setupRay(inside + normal * 5, -normal, exit);
     QVERIFY(cell);
-    QCOMPARE(cell->front(), &triangle);
+    QCOMPARE(cell.front(), &triangle);
 
     // An empty scene: a grid around a point, with nothing to find.
     VoxelStepper empty(Vector3f(0, 0, 0), Vector3f(0, 0, 0), 35);

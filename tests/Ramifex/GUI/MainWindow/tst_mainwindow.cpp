@@ -156,7 +156,7 @@ void TestMainWindow::menus_data()
                           << QStringList{"Cu&t", "&Copy", "&Paste", "-",
                                          "&Copy Camera Settings to VexelScript Window", "Insert Command"};
     QTest::newRow("Render") << "&Render"
-                            << QStringList{"&Build System", "-", "[&Raytrace (in Window)]", "[&Raytrace (Final)]", "-",
+                            << QStringList{"&Build System", "-", "&Raytrace (in Window)", "&Raytrace (Final)", "-",
                                            "F&ullscreen", "Reset View", "-", "Fast Rotate", "Show Coordinate System",
                                            "Show 3D Object Information"};
     QTest::newRow("Export") << "&Export"

@@ -2,6 +2,7 @@
 
 #include "Ramifex/GUI/PreviewWindow.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
 
 #include <QAction>
 #include <QDialog>
@@ -13,12 +14,16 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QtTest>
 
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::PreviewWindow;
 using RamifexTest::DialogAnswerer;
 using RamifexTest::WindowFixture;
+using VelmoraCore::GLEngine::EngineWidget;
+using VelmoraCore::GLEngine::ProgressBox;
 
 namespace {
 
@@ -39,6 +44,27 @@ QImage patternImage(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     return image;
+}
+
+// Builds `script` in the current tab, as F5 does.
+void build(WindowFixture& fixture, const QString& script)
+{
+    fixture.editor()->setPlainText(script);
+    fixture.window->render();
+    fixture.log.clear();
+}
+
+// A red box beside the middle of the view, in front of a dark background.
+const char* const litBox = "set background #202020\nset raytracer::samples 1\n{ s 5 } ";
+
+// The background where nothing was hit, and somewhere a lit, red box.
+bool showsShadedObject(const QImage& image)
+{
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            lit += qRed(image.pixel(x, y)) > 100 && qGreen(image.pixel(x, y)) < 60;
+    return image.pixel(0, 0) == qRgb(0x20, 0x20, 0x20) && lit > image.width() * image.height() / 200;
 }
 
 QImage readImage(const QString& file)
@@ -64,6 +90,10 @@ private slots:
     void previewFitsAnImageThatFitsTheScreen();
     void previewOfAnImageLargerThanTheScreenScrolls();
     void previewSavesItsImage();
+    void raytraceFinalShowsThePreview_data();
+    void raytraceFinalShowsThePreview();
+    void raytraceInWindowShowsTheImageUntilTheViewChanges();
+    void renderLocksTheWindowButTheProgressBox();
 };
 
 void TestRaytraceCommands::saveAsBitmapWritesWhatTheViewerShows()
@@ -154,6 +184,145 @@ void TestRaytraceCommands::previewSavesItsImage()
     QVERIFY(answer->answered());
     QCOMPARE(readImage(file), image);
     QVERIFY(fixture.log.infos().contains("Saved screenshot as: " + file));
+}
+
+void TestRaytraceCommands::raytraceFinalShowsThePreview_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("viewerSize");
+    QTest::newRow("no size setting: the viewer's size") << "" << true;
+    QTest::newRow("size setting") << "set raytracer::size [96x64]\n" << false;
+}
+
+void TestRaytraceCommands::raytraceFinalShowsThePreview()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, viewerSize);
+    WindowFixture fixture;
+    build(fixture, setting + litBox + "box");
+    QAction* final = menuEntry(fixture.window, "&Render", "&Raytrace (Final)");
+    QVERIFY(final && final->isEnabled());
+
+    QImage shown;
+    bool windowUsable = false;
+    auto* answer = new DialogAnswerer([&](QWidget* dialog) {
+        auto* preview = qobject_cast<PreviewWindow*>(dialog);
+        QVERIFY2(preview, "the preview window was expected");
+        QCOMPARE(preview->parentWidget(), static_cast<QWidget*>(fixture.window));
+        shown = preview->findChild<QLabel*>()->pixmap(Qt::ReturnByValue).toImage();
+        windowUsable = fixture.window->menuBar()->isEnabled() && fixture.editor()->isEnabled();
+        preview->close();
+    });
+    final->trigger();
+    QVERIFY(answer->answered());
+
+    QCOMPARE(fixture.log.infos().first(),
+             QString("Hint: use the 'set raytracer::size [0x800]' command to set the dimensions. use 'set "
+                     "raytracer::samples 10' to control quality."));
+    const QSize expected = viewerSize ? fixture.window->getEngine()->size() : QSize(96, 64);
+    QCOMPARE(shown.size(), expected);
+    QVERIFY(showsShadedObject(shown));
+    // The window is unlocked before the preview opens; the viewer keeps its 3D view.
+    QVERIFY(windowUsable);
+    QVERIFY(!fixture.window->getEngine()->isShowingImage());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestRaytraceCommands::raytraceInWindowShowsTheImageUntilTheViewChanges()
+{
+    WindowFixture fixture;
+    EngineWidget* viewer = fixture.window->getEngine();
+    // The size setting is for the final picture only.
+    build(fixture, QString("set raytracer::size [96x64]\n") + litBox + "box");
+    QAction* inWindow = menuEntry(fixture.window, "&Render", "&Raytrace (in Window)");
+    QVERIFY(inWindow && inWindow->isEnabled());
+
+    inWindow->trigger();
+    QVERIFY(viewer->isShowingImage());
+    const QImage traced = viewer->getScreenShot();
+    QCOMPARE(traced.size(), viewer->size());
+    QVERIFY(showsShadedObject(traced));
+    QVERIFY(fixture.log.infos().contains("Using progressive stratification (renders 1 ray layer at a time)"));
+
+    // Save as Bitmap saves the ray-traced picture...
+    const QString file = fixture.path("traced.png");
+    DialogAnswerer* answer = DialogAnswerer::chooseFile(file);
+    menuEntry(fixture.window, "&Export", "&Save as Bitmap...")->trigger();
+    QVERIFY(answer->answered());
+    QCOMPARE(readImage(file), traced.convertToFormat(QImage::Format_RGB32));
+
+    // ...until the view is turned, which returns to the 3D view.
+    viewer->requireRedraw();
+    QVERIFY(!viewer->isShowingImage());
+
+    // The progress box's button starts the same command.
+    ProgressBox* box = fixture.window->getProgressBox();
+    QVERIFY(box->isEnabled() && box->button->isEnabled());
+    fixture.log.clear();
+    box->button->click();
+    QVERIFY(viewer->isShowingImage());
+    QVERIFY(fixture.log.infos().contains("Using progressive stratification (renders 1 ray layer at a time)"));
+    QVERIFY(!box->running);
+    QCOMPARE(box->button->text(), QString("Raytrace (in Window)"));
+}
+
+void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
+{
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    // Many layers, so that the render is still running when the checks run;
+    // from a saved file, so that nothing but the render holds up a close.
+    window->loadFile(fixture.write("slow.vxl", "set raytracer::samples 40\nbox\nsphere"));
+    window->render();
+    fixture.log.clear();
+    const int objects = window->getEngine()->getObjects().size();
+    ProgressBox* box = window->getProgressBox();
+
+    // Looked at while the render runs; a failed check must not keep the
+    // render from being cancelled, so the checks come afterwards.
+    struct During {
+        bool seen = false;
+        bool running = false;
+        QString buttonText;
+        bool boxUsable = false;
+        bool restLocked = false;
+        bool closed = true;
+        int objectsAfterF5 = -1;
+    } during;
+    QTimer::singleShot(200, window, [&] {
+        during.seen = true;
+        during.running = box->running;
+        during.buttonText = box->button->text();
+        during.boxUsable = box->isEnabled() && box->button->isEnabled();
+        during.restLocked = !window->menuBar()->isEnabled() && !fixture.editor()->isEnabled();
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            during.restLocked = during.restLocked && bar->isEnabled() == bar->isAncestorOf(box);
+        // Closing waits for the render; so does a build from the keyboard.
+        during.closed = window->close() || !window->isVisible();
+        window->toggleFullScreen();
+        QTest::keyClick(window, Qt::Key_F5);
+        window->toggleFullScreen();
+        during.objectsAfterF5 = window->getEngine()->getObjects().size();
+        box->button->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    window->raytraceProgressive();
+
+    QVERIFY(during.seen);
+    QVERIFY(during.running);
+    QCOMPARE(during.buttonText, QString("Cancel"));
+    QVERIFY(during.boxUsable);
+    QVERIFY(during.restLocked);
+    QVERIFY(!during.closed);
+    QCOMPARE(during.objectsAfterF5, objects);
+    // Cancelled long before the 1600 layers would have ended.
+    QVERIFY(clock.elapsed() < 20000);
+    QVERIFY(!box->running);
+    QVERIFY(window->menuBar()->isEnabled() && fixture.editor()->isEnabled());
+    QVERIFY(fixture.log.infos().filter("Build done").isEmpty());
+    QVERIFY(window->getEngine()->isShowingImage());
+    QVERIFY(window->close());
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestRaytraceCommands)
