@@ -20,6 +20,7 @@
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +42,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -54,6 +56,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
@@ -89,11 +93,14 @@ MainWindow::MainWindow()
 
 MainWindow::MainWindow(QString fileToOpen)
 {
-    // Data directories and relative script paths are then found next to the
-    // program, wherever it was started from.
+    // A path the user typed is meant from where the program was started,
+    // which is no longer the current directory once it has moved.
+    const QString script = QFileInfo(fileToOpen).absoluteFilePath();
+    // Data directories are then found next to the program, wherever it was
+    // started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     init();
-    loadFile(fileToOpen);
+    loadFile(script);
     tabChanged(0);
 }
 
@@ -729,10 +736,8 @@ void MainWindow::closeTab(int id)
         if (answer == QMessageBox::Cancel)
             return;
     }
-    if (info.textEdit == errorTab) {
-        errorTab = nullptr;
-        oldDirtyPosition = -1;
-    }
+    if (!errorMark.isNull() && errorMark.document() == info.textEdit->document())
+        errorMark = QTextCursor();
     tabInfo.remove(id);
     tabBar->removeTab(id);
     stackedTextEdits->removeWidget(info.textEdit);
@@ -833,11 +838,29 @@ void MainWindow::closeEvent(QCloseEvent* event)
     writeSettings();
 }
 
+namespace {
+
+bool isWindowKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_F5 || key == Qt::Key_F6;
+}
+
+} // namespace
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (isWindowKey(event->key()))
+        keysPressedOnWindow.insert(event->key());
+    QMainWindow::keyPressEvent(event);
+}
+
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     // Holding a key sends a release for every repeat; acting on those would
     // flicker in and out of full-screen mode or build again and again.
-    if (event->isAutoRepeat()) {
+    // A release whose press went elsewhere finishes something else: the
+    // Escape that closed a menu or a dialog must not toggle full screen.
+    if (event->isAutoRepeat() || !keysPressedOnWindow.remove(event->key())) {
         event->ignore();
         return;
     }
@@ -915,10 +938,34 @@ int lineAt(QString text, int position)
     return text.remove(QLatin1Char('\r')).left(position).count(QLatin1Char('\n'));
 }
 
+// The last line that holds more than blanks, else the last line.
+int lastLineWithText(const QTextDocument* document)
+{
+    QTextBlock block = document->lastBlock();
+    while (block.previous().isValid() && block.text().trimmed().isEmpty())
+        block = block.previous();
+    return block.blockNumber();
+}
+
+// Scrolls the editor just so far that the whole line shows.
+void scrollIntoView(QTextEdit* editor, const QTextBlock& block)
+{
+    const QRectF line = editor->document()->documentLayout()->blockBoundingRect(block);
+    QScrollBar* bar = editor->verticalScrollBar();
+    const int height = editor->viewport()->height();
+    if (line.top() < bar->value())
+        bar->setValue(int(line.top()));
+    else if (line.bottom() > bar->value() + height)
+        bar->setValue(int(std::ceil(line.bottom())) - height);
+}
+
 // Every tab's document holds its highlighter, which shows or clears the
 // error mark when it colours the block again.
 void rehighlight(QTextDocument* document, const QTextBlock& block)
 {
+    // Colouring a line is no edit, but the document reports it as a change
+    // of its contents, which would mark the tab unsaved.
+    const QSignalBlocker quiet(document);
     if (auto* highlighter = document->findChild<QSyntaxHighlighter*>())
         highlighter->rehighlightBlock(block);
 }
@@ -944,6 +991,7 @@ void MainWindow::render()
         parseJavaScript(QString(text).remove(QLatin1String("#javascript"), Qt::CaseInsensitive), directory);
         return;
     }
+    rememberFocus();
     setEnabled(false);
     if (autoIncrementCheckbox->isChecked())
         seedIncrement();
@@ -953,6 +1001,7 @@ void MainWindow::render()
     Model::Rendering::OpenGLRenderer renderer(engine);
     buildInto(&renderer, editor, text);
     setEnabled(true);
+    restoreFocus();
     engine->disableRedraw = false;
 }
 
@@ -987,8 +1036,9 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
     } catch (const Parser::ParseError& error) {
         WARNING(error.getMessage());
         INFO(QString("Found at character %1.").arg(error.getPosition()));
-        if (error.getPosition() >= 0)
-            markErrorLine(editor, lineAt(pipeline.processedText(), error.getPosition()));
+        // The end of the text has no position: the text ends on the last line.
+        markErrorLine(editor, error.getPosition() >= 0 ? lineAt(pipeline.processedText(), error.getPosition())
+                                                       : lastLineWithText(editor->document()));
         engine->clearWorld();
         engine->requireRedraw();
     } catch (const Exception& error) {
@@ -1018,22 +1068,17 @@ void MainWindow::markErrorLine(TextEdit* editor, int line)
     QTextDocument* document = editor->document();
     QTextBlock block = document->findBlockByNumber(qMin(line, document->blockCount() - 1));
     block.setUserState(VexelScriptHighlighter::ErrorMark);
-    oldDirtyPosition = block.position();
-    errorTab = editor;
+    errorMark = QTextCursor(block);
     rehighlight(document, block);
+    scrollIntoView(editor, block);
 }
 
 void MainWindow::clearErrorMark()
 {
-    if (oldDirtyPosition < 0)
+    if (errorMark.isNull())
         return;
-    if (errorTab) {
-        QTextDocument* document = errorTab->document();
-        // The tab may have been edited since: the position stays inside it.
-        rehighlight(document, document->findBlock(qMin(oldDirtyPosition, document->characterCount() - 1)));
-    }
-    oldDirtyPosition = -1;
-    errorTab = nullptr;
+    rehighlight(errorMark.document(), errorMark.block());
+    errorMark = QTextCursor();
 }
 
 void MainWindow::seedIncrement()
@@ -1081,6 +1126,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+// ------------------------------------------------------------ OBJ export
+
+void MainWindow::exportToObj()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    ObjExport(this, buildPipeline()).run();
+}
+
+// -------------------------------------------------------- insert command
+
+void MainWindow::insertText()
+{
+    if (TextEdit* editor = getTextEdit())
+        insertSnippet(editor, sender());
+    else
+        WARNING("No open tab");
+}
+
 // ------------------------------------------------- ray tracing and images
 
 void MainWindow::raytrace()
@@ -1123,31 +1189,11 @@ void MainWindow::saveImage(QImage image)
     saver.save(image, fileName);
 }
 
-// ------------------------------------------------------------ OBJ export
-
-void MainWindow::exportToObj()
-{
-    if (!hasOpenTab()) {
-        WARNING("No open tab");
-        return;
-    }
-    ObjExport(this, buildPipeline()).run();
-}
-
-// -------------------------------------------------------- insert command
-
-void MainWindow::insertText()
-{
-    if (TextEdit* editor = getTextEdit())
-        insertSnippet(editor, sender());
-    else
-        WARNING("No open tab");
-}
-
 // ---------------------------------------------------------- window locks
 
 void MainWindow::disableAllExcept(QWidget* keep)
 {
+    rememberFocus();
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
@@ -1164,6 +1210,25 @@ void MainWindow::enableAllWidgets()
     for (const QPointer<QWidget>& widget : disabledWidgets)
         if (widget)
             widget->setEnabled(true);
+    restoreFocus();
+}
+
+void MainWindow::rememberFocus()
+{
+    focusBeforeLock = focusWidget();
+    activeBeforeLock = isActiveWindow();
+}
+
+void MainWindow::restoreFocus()
+{
+    if (focusBeforeLock && focusBeforeLock->isEnabled())
+        focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    focusBeforeLock.clear();
+    // The builder's progress dialog takes the activation while it shows and
+    // leaves no window active when it goes, unless a window manager hands it
+    // back; shortcuts act only in an active window.
+    if (activeBeforeLock && !QApplication::activeWindow())
+        activateWindow();
 }
 
 } // namespace GUI

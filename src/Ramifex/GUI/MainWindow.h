@@ -7,7 +7,9 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QTextCursor>
 #include <QVector>
 
 #include <memory>
@@ -64,7 +66,8 @@ public:
 
     // Opens the examples' "Default.vxl".
     MainWindow();
-    // Makes the executable's directory the current one, then opens the file.
+    // Makes the executable's directory the current one, then opens the file,
+    // a relative path taken from the directory the program was started in.
     explicit MainWindow(QString fileToOpen);
     ~MainWindow() override;
 
@@ -153,17 +156,18 @@ public slots:
     void insertText();
     void resetView();
     void toggleFullScreen();
-    void raytrace();
-    void raytraceProgressive();
-    void makeScreenshot();
     void templateExport();
     // Render through the template named by the triggering action's data.
     void templateRender(QString fileName);
     void templateRender();
     void templateRenderToFile();
     void insertCameraSettings();
+    void raytrace();
+    void raytraceProgressive();
+    void makeScreenshot();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -196,6 +200,11 @@ private:
     BuildPipeline buildPipeline();
     // A seed set by the script goes into the seed box and stops Auto Increment.
     void adoptScriptSeed(int seed);
+    // Disabling the widget that holds the keyboard focus takes the focus
+    // away for good: every lock of the window gives it back on unlocking,
+    // so that the next key the user types or the next shortcut is not lost.
+    void rememberFocus();
+    void restoreFocus();
     void markErrorLine(TextEdit* editor, int line);
     // Ray traces the viewer with the window locked but for the progress box;
     // a size of 0 is taken from the settings or the viewer.
@@ -205,6 +214,8 @@ private:
     // Guarded: a widget deleted while the window is locked (a closed tab)
     // must not be switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
+    QPointer<QWidget> focusBeforeLock;
+    bool activeBeforeLock = false;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;
@@ -248,10 +259,11 @@ private:
     bool fullScreenEnabled = false;
     QStackedWidget* stackedTextEdits = nullptr;
     QVector<TabInfo> tabInfo;
-    // Where the last failed build marked its line, -1 for none; `errorTab`
-    // is the editor that was built, which need not be current any more.
-    int oldDirtyPosition = -1;
-    TextEdit* errorTab = nullptr;
+    // The start of the line that the last failed build marked, in the tab
+    // that was built (which need not be current any more); null for none.
+    // A cursor moves with the edits made since, where a position would come
+    // to name another line and leave the mark in place.
+    QTextCursor errorMark;
     QVBoxLayout* centralLayout = nullptr;
     VariableEditor* variableEditor = nullptr;
     QDockWidget* editorDockWidget = nullptr;
@@ -265,6 +277,9 @@ private:
     // inside the first.
     bool building = false;
     static JavaScriptRunner javaScriptRunner;
+    // Escape, F5 and F6 act on their release, and only when their press
+    // reached this window too.
+    QSet<int> keysPressedOnWindow;
 };
 
 } // namespace GUI

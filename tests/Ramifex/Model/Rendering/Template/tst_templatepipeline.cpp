@@ -164,8 +164,12 @@ void TestTemplatePipeline::sunflowRendersTheColoredScene()
           "(sunflow, default-jdk-headless) and configure again");
 #else
     CapturingLogger capture;
-    const QString scene = shippedScene("Sunflow-Colored.rendertemplate", everyPrimitive);
-    QCOMPARE(capture.warnings(), QStringList());
+    // A mirror through a plane without a normal gives numbers that are not
+    // finite, with which Sunflow would reject the whole scene.
+    const QString scene = shippedScene("Sunflow-Colored.rendertemplate",
+                                       QString(everyPrimitive) + "template\n{ reflect 0 0 0 } box\n");
+    QCOMPARE(capture.warnings(),
+             QStringList{"Left out 1 primitives whose numbers are not finite (not a number or infinite)."});
 
     QTemporaryDir dir;
     const QString scenePath = dir.filePath("build.sc");
