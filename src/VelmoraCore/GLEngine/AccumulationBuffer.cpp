@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace VelmoraCore {
 namespace GLEngine {
 
@@ -48,21 +50,24 @@ QImage AccumulationBuffer::toImage() const
 {
     QImage image(width, height, QImage::Format_RGB32);
     QMutexLocker lock(&mutex);
-    for (int y = 0; y < height; y++) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; x++) {
-            const std::size_t i = indexOf(x, y);
-            const double w = weights[i];
-            if (w == 0) {
-                line[x] = qRgb(0, 0, 0);
-                continue;
-            }
-            const double scale = 1 / w;
-            const Vector3f c = colors[i];
-            line[x] = qRgb(channel(c.x * scale), channel(c.y * scale), channel(c.z * scale));
-        }
-    }
+    // Read in the buffer's order, column after column; the image's rows are
+    // written a pixel at a time.
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const std::size_t pixelsPerLine = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
+    for (int x = 0; x < width; x++)
+        for (int y = 0; y < height; y++)
+            bits[std::size_t(y) * pixelsPerLine + x] = pixel(indexOf(x, y));
     return image;
+}
+
+QRgb AccumulationBuffer::pixel(std::size_t i) const
+{
+    const double w = weights[i];
+    if (w == 0)
+        return qRgb(0, 0, 0);
+    const double scale = 1 / w;
+    const Vector3f c = colors[i];
+    return qRgb(channel(c.x * scale), channel(c.y * scale), channel(c.z * scale));
 }
 
 } // namespace GLEngine

@@ -34,6 +34,9 @@ public:
     int getHeight() const { return height; }
 
 private:
+    // The final colour of the pixel at index i.
+    QRgb pixel(std::size_t i) const;
+
     int width;
     int height;
     std::vector<Math::Vector3f> colors;
