@@ -14,8 +14,8 @@ function(ramifex_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ramifex_test_support Qt5::Test)
   target_compile_definitions(${name} PRIVATE
-    RAMIFEX_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    RAMIFEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    RAMIFEX_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    RAMIFEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   ramifex_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_NEEDS_GL)

@@ -8,7 +8,7 @@ RAMIFEX_BUILD=${RAMIFEX_BUILD:-$RAMIFEX_ROOT/build}
 BUILD_PACKAGES=(cmake g++ qtbase5-dev libqt5opengl5-dev qtscript5-dev libgl-dev libglu1-mesa-dev
                 libgl1-mesa-dri xvfb xauth fonts-dejavu-core)
 # What the tests use besides: independent readers of our output files.
-TEST_PACKAGES=(assimp-utils sunflow default-jdk-headless)
+TEST_PACKAGES=(assimp-utils sunflow default-jdk-headless povray)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -4,8 +4,14 @@
 // so that its peak memory is its own, and the fastest of three runs counts.
 // The baseline is the same number of
 // bytes of fixed text written through the same kind of stream, which tells
-// how close the export comes to the cost of the writing alone.
+// how close the export comes to the cost of the writing alone. The export
+// command's whole road (the window's build pipeline with the variables panel
+// and the verbose builder, then the save file) is set against its writer
+// alone, the writeObj of the same groups.
 
+#include "Ramifex/GUI/BuildPipeline.h"
+#include "Ramifex/GUI/TextFileWriter.h"
+#include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "Ramifex/Model/RandomSources.h"
@@ -140,6 +146,27 @@ Figures timeWriting(const QString& path, const std::function<bool(QTextStream&)>
     return figures;
 }
 
+// What the Obj Export command runs once its dialogs are answered.
+Figures runCommandRoad(const QString& path, const QString& script)
+{
+    Figures figures;
+    QWidget variablesDock;
+    Ramifex::GUI::VariableEditor variableEditor(&variablesDock);
+    Ramifex::GUI::BuildPipeline pipeline(&variableEditor, &variablesDock);
+    ObjRenderer renderer(10, 10, true, false);
+    QElapsedTimer timer;
+    timer.start();
+    Ramifex::Model::RandomSources::setSeed(1);
+    pipeline.run(&renderer, script, 1);
+    figures.buildSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    figures.written = Ramifex::GUI::writeTextFile(nullptr, path,
+                                                  [&renderer](QTextStream& stream) { return renderer.writeObj(stream); });
+    figures.writeSeconds = timer.nsecsElapsed() / 1e9;
+    figures.bytes = QFile(path).size();
+    return figures;
+}
+
 Figures writeTo(const QString& path, ObjRenderer& renderer)
 {
     return timeWriting(path, [&renderer](QTextStream& stream) { return renderer.writeObj(stream); });
@@ -168,6 +195,8 @@ int runCase(const QString& kind, long long count, int resolution)
     const double startProcessor = processorSeconds();
     if (kind == "baseline") {
         figures = writeBaseline(path, count);
+    } else if (kind == "command") {
+        figures = runCommandRoad(path, boxScript(count));
     } else {
         ObjRenderer renderer(resolution, resolution, true, false);
         QElapsedTimer timer;
@@ -264,6 +293,7 @@ int main(int argc, char** argv)
     if (arguments.size() == 4)
         return runCase(arguments[1], arguments[2].toLongLong(), arguments[3].toInt());
 
+    const Result command = runChild("command", 1000000);
     const Result scriptSmall = runChild("box-script", 100000);
     const Result scriptLarge = runChild("box-script", 1000000);
     const Result scriptSpheres = runChild("sphere-script", 10000, 20);
@@ -278,12 +308,16 @@ int main(int argc, char** argv)
     report("sent boxes", 1000000, large);
     report("sent spheres 20x20", 10000, spheres);
     report("baseline: fixed text", large.bytes, baseline);
+    report("export command's road", 1000000, command);
 
     std::printf("\n");
     judge("built from a script", scriptSmall, scriptLarge);
     judge("sent to the renderer", small, large);
     std::printf("writing the boxes took %.2fx the time of writing as many bytes of fixed text\n",
                 large.write / baseline.write);
-    const bool allWritten = scriptSmall.ok && scriptLarge.ok && scriptSpheres.ok && small.ok && large.ok && spheres.ok;
+    std::printf("export command: 1 000 000 boxes built, welded and written in %.3f s, %.2fx its writer alone "
+                "(%.3f s); the build and weld take %.3f s\n",
+                command.total(), command.total() / command.write, command.write, command.build);
+    const bool allWritten = command.ok && scriptSmall.ok && scriptLarge.ok && scriptSpheres.ok && small.ok && large.ok && spheres.ok;
     return allWritten ? 0 : 1;
 }

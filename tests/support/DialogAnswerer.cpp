@@ -28,38 +28,44 @@ DialogAnswerer::DialogAnswerer(Answer answer, int timeoutMs, QObject* parent)
     timer_->start(pollIntervalMs);
 }
 
-DialogAnswerer* DialogAnswerer::clickButton(const QString& buttonText, int timeoutMs)
+DialogAnswerer::Answer DialogAnswerer::buttonAnswer(const QString& buttonText)
 {
-    return new DialogAnswerer(
-        [buttonText](QWidget* dialog) {
-            if (!buttonText.isEmpty()) {
-                for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-                    if (withoutMnemonic(button->text()) == withoutMnemonic(buttonText)) {
-                        button->click();
-                        return;
-                    }
+    return [buttonText](QWidget* dialog) {
+        if (!buttonText.isEmpty()) {
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (withoutMnemonic(button->text()) == withoutMnemonic(buttonText)) {
+                    button->click();
+                    return;
                 }
             }
-            if (auto* asDialog = qobject_cast<QDialog*>(dialog))
-                asDialog->accept();
-            else
-                dialog->close();
-        },
-        timeoutMs, qApp);
+        }
+        if (auto* asDialog = qobject_cast<QDialog*>(dialog))
+            asDialog->accept();
+        else
+            dialog->close();
+    };
+}
+
+DialogAnswerer::Answer DialogAnswerer::fileAnswer(const QString& file)
+{
+    return [file](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY2(fileDialog, "a file dialog was expected");
+        auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(file);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+DialogAnswerer* DialogAnswerer::clickButton(const QString& buttonText, int timeoutMs)
+{
+    return new DialogAnswerer(buttonAnswer(buttonText), timeoutMs, qApp);
 }
 
 DialogAnswerer* DialogAnswerer::chooseFile(const QString& file, int timeoutMs)
 {
-    return new DialogAnswerer(
-        [file](QWidget* dialog) {
-            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-            QVERIFY2(fileDialog, "a file dialog was expected");
-            auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
-            QVERIFY(name);
-            name->setText(file);
-            QTest::keyClick(name, Qt::Key_Return);
-        },
-        timeoutMs, qApp);
+    return new DialogAnswerer(fileAnswer(file), timeoutMs, qApp);
 }
 
 void DialogAnswerer::poll()

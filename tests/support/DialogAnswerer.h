@@ -25,9 +25,13 @@ public:
     // Answers a message box or dialog by clicking the button with this text
     // (mnemonic ampersands ignored), or, with an empty text, by accepting it.
     static DialogAnswerer* clickButton(const QString& buttonText, int timeoutMs = 5000);
-    // Answers a file dialog by typing `file` into its name field, as a
-    // person would, and pressing Return.
+    // Answers a file dialog by typing `file` into its name field and
+    // pressing Return, as a person would.
     static DialogAnswerer* chooseFile(const QString& file, int timeoutMs = 5000);
+
+    // The answers the two above give, for tests that chain answers.
+    static Answer buttonAnswer(const QString& buttonText);
+    static Answer fileAnswer(const QString& file);
 
     bool answered() const { return answered_; }
     // The text of the answered dialog (a message box's text, else its title).

@@ -1,5 +1,7 @@
 #include "Ramifex/GUI/DataDirectories.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "VelmoraCore/Logging/Logging.h"
@@ -22,14 +24,25 @@ QString DataDirectories::findDirectory(const QStringList& candidates)
     return NotFound;
 }
 
+QStringList DataDirectories::candidates(const QString& name)
+{
+    QStringList found{"/usr/share/ramifex/" + name};
+    // The build places the data beside the program, so that it is found
+    // from whatever folder the program was started.
+    if (QCoreApplication::instance())
+        found << QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(name);
+    found << name;
+    return found;
+}
+
 QStringList DataDirectories::miscCandidates()
 {
-    return {"/usr/share/ramifex/Misc", "Misc"};
+    return candidates("Misc");
 }
 
 QStringList DataDirectories::examplesCandidates()
 {
-    return {"/usr/share/ramifex/Examples", "Examples"};
+    return candidates("Examples");
 }
 
 } // namespace GUI

@@ -18,6 +18,8 @@ public:
     // relative); else warns with the absolute paths tried and returns NotFound.
     static QString findDirectory(const QStringList& candidates);
 
+    // The installed copy, the program's own directory, the current one.
+    static QStringList candidates(const QString& name);
     static QStringList miscCandidates();
     static QStringList examplesCandidates();
 

@@ -1,25 +1,26 @@
 #include "Ramifex/GUI/MainWindow.h"
 
+#include "Ramifex/GUI/BuildPipeline.h"
+#include "Ramifex/GUI/CommandHelpMenu.h"
 #include "Ramifex/GUI/DataDirectories.h"
 #include "Ramifex/GUI/ImageSaver.h"
+#include "Ramifex/GUI/ObjExport.h"
 #include "Ramifex/GUI/PreviewWindow.h"
 #include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
-#include "Ramifex/Model/Builder.h"
+#include "Ramifex/GUI/WaitCursor.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
-#include "Ramifex/Model/RuleSet.h"
 #include "Ramifex/Parser/ParseError.h"
-#include "Ramifex/Parser/Preprocessor.h"
-#include "Ramifex/Parser/Tokenizer.h"
-#include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/GLEngine/RayTracer.h"
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +42,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
@@ -55,6 +56,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
@@ -79,13 +82,6 @@ QIcon icon(const char* name)
     return QIcon(QStringLiteral(":/images/") + QLatin1String(name));
 }
 
-// The wait cursor over one synchronous read or write.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 MainWindow::MainWindow()
@@ -97,11 +93,14 @@ MainWindow::MainWindow()
 
 MainWindow::MainWindow(QString fileToOpen)
 {
-    // Data directories and relative script paths are then found next to the
-    // program, wherever it was started from.
+    // A path the user typed is meant from where the program was started,
+    // which is no longer the current directory once it has moved.
+    const QString script = QFileInfo(fileToOpen).absoluteFilePath();
+    // Data directories are then found next to the program, wherever it was
+    // started from.
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     init();
-    loadFile(fileToOpen);
+    loadFile(script);
     tabChanged(0);
 }
 
@@ -262,11 +261,9 @@ void MainWindow::createActions()
     showCoordinateSystemAction = checkable(make(tr("Show Coordinate System"), nullptr, nullptr, QString()));
     connect(showCoordinateSystemAction, &QAction::triggered, this, &MainWindow::showCoordinateSystemChanged);
 
-    // Copying the camera and template export are not part of this build
-    // yet: their entries stand, switched off.
     insertCameraSettingsAction =
         make(tr("&Copy Camera Settings to VexelScript Window"), nullptr, nullptr, QString());
-    insertCameraSettingsAction->setEnabled(false);
+    connect(insertCameraSettingsAction, &QAction::triggered, this, &MainWindow::insertCameraSettings);
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
@@ -298,7 +295,7 @@ void MainWindow::createActions()
     renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
     connect(renderAction, &QAction::triggered, this, &MainWindow::render);
     exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
-    exportAction->setEnabled(false);
+    connect(exportAction, &QAction::triggered, this, &MainWindow::templateExport);
     resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
     connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
 
@@ -385,8 +382,7 @@ void MainWindow::createMenus()
     editMenu->addAction(pasteAction);
     editMenu->addSeparator();
     editMenu->addAction(insertCameraSettingsAction);
-    // The command snippets are not part of this build yet.
-    editMenu->addMenu(QStringLiteral("Insert Command"))->menuAction()->setEnabled(false);
+    createCommandHelpMenu(editMenu->addMenu(QStringLiteral("Insert Command")), this);
 
     renderMenu = menuBar()->addMenu(tr("&Render"));
     renderMenu->addAction(renderAction);
@@ -403,8 +399,8 @@ void MainWindow::createMenus()
 
     QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
     exportMenu->addAction(exportAction);
-    // The OBJ export is not part of this build yet.
-    exportMenu->addAction(QStringLiteral("Obj Export..."))->setEnabled(false);
+    connect(exportMenu->addAction(QStringLiteral("Obj Export...")), &QAction::triggered, this,
+            &MainWindow::exportToObj);
     exportMenu->addAction(screenshotAction);
 
     createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
@@ -707,23 +703,8 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    // Written to a temporary file and renamed over the old one only when
-    // every byte arrived: a failed save leaves the old file as it was.
-    QSaveFile file(fileName);
-    bool written = false;
-    if (file.open(QFile::WriteOnly | QFile::Text)) {
-        WaitCursor wait;
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        out << getTextEdit()->toPlainText();
-        out.flush();
-        written = out.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written) {
-        QMessageBox::warning(this, tr("Ramifex"),
-                             tr("Cannot write file %1:\n%2.").arg(fileName, file.errorString()), QMessageBox::Ok);
+    if (!writeTextFile(this, fileName, getTextEdit()->toPlainText()))
         return false;
-    }
     const int index = tabBar->currentIndex();
     TabInfo& info = tabInfo[index];
     info.hasBeenSavedOnce = true;
@@ -755,10 +736,8 @@ void MainWindow::closeTab(int id)
         if (answer == QMessageBox::Cancel)
             return;
     }
-    if (info.textEdit == errorTab) {
-        errorTab = nullptr;
-        oldDirtyPosition = -1;
-    }
+    if (!errorMark.isNull() && errorMark.document() == info.textEdit->document())
+        errorMark = QTextCursor();
     tabInfo.remove(id);
     tabBar->removeTab(id);
     stackedTextEdits->removeWidget(info.textEdit);
@@ -859,11 +838,29 @@ void MainWindow::closeEvent(QCloseEvent* event)
     writeSettings();
 }
 
+namespace {
+
+bool isWindowKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_F5 || key == Qt::Key_F6;
+}
+
+} // namespace
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (isWindowKey(event->key()))
+        keysPressedOnWindow.insert(event->key());
+    QMainWindow::keyPressEvent(event);
+}
+
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
     // Holding a key sends a release for every repeat; acting on those would
     // flicker in and out of full-screen mode or build again and again.
-    if (event->isAutoRepeat()) {
+    // A release whose press went elsewhere finishes something else: the
+    // Escape that closed a menu or a dialog must not toggle full screen.
+    if (event->isAutoRepeat() || !keysPressedOnWindow.remove(event->key())) {
         event->ignore();
         return;
     }
@@ -941,10 +938,34 @@ int lineAt(QString text, int position)
     return text.remove(QLatin1Char('\r')).left(position).count(QLatin1Char('\n'));
 }
 
+// The last line that holds more than blanks, else the last line.
+int lastLineWithText(const QTextDocument* document)
+{
+    QTextBlock block = document->lastBlock();
+    while (block.previous().isValid() && block.text().trimmed().isEmpty())
+        block = block.previous();
+    return block.blockNumber();
+}
+
+// Scrolls the editor just so far that the whole line shows.
+void scrollIntoView(QTextEdit* editor, const QTextBlock& block)
+{
+    const QRectF line = editor->document()->documentLayout()->blockBoundingRect(block);
+    QScrollBar* bar = editor->verticalScrollBar();
+    const int height = editor->viewport()->height();
+    if (line.top() < bar->value())
+        bar->setValue(int(line.top()));
+    else if (line.bottom() > bar->value() + height)
+        bar->setValue(int(std::ceil(line.bottom())) - height);
+}
+
 // Every tab's document holds its highlighter, which shows or clears the
 // error mark when it colours the block again.
 void rehighlight(QTextDocument* document, const QTextBlock& block)
 {
+    // Colouring a line is no edit, but the document reports it as a change
+    // of its contents, which would mark the tab unsaved.
+    const QSignalBlocker quiet(document);
     if (auto* highlighter = document->findChild<QSyntaxHighlighter*>())
         highlighter->rehighlightBlock(block);
 }
@@ -968,6 +989,7 @@ void MainWindow::render()
         return;
     }
     FlagGuard guard(building);
+    rememberFocus();
     setEnabled(false);
     if (autoIncrementCheckbox->isChecked())
         seedIncrement();
@@ -977,42 +999,26 @@ void MainWindow::render()
     Model::Rendering::OpenGLRenderer renderer(engine);
     buildInto(&renderer, editor, text);
     setEnabled(true);
+    restoreFocus();
     engine->disableRedraw = false;
 }
 
 void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)
 {
-    QString processed;
+    BuildPipeline pipeline = buildPipeline();
     try {
-        renderer->begin();
-        Parser::Preprocessor preprocessor;
-        processed = preprocessor.process(text, getSeed());
-        bool showGui = false;
-        processed = variableEditor->updateFromPreprocessor(&preprocessor, processed, &showGui);
-        editorDockWidget->setVisible(showGui);
-        Parser::Tokenizer tokenizer(processed);
-        Parser::VexelScriptParser parser(&tokenizer);
-        INFO("Started Vexelmont engine...");
-        std::unique_ptr<Model::RuleSet> ruleSet(parser.parseRuleset());
-        ruleSet->resolveNames();
-        Model::Builder builder(renderer, ruleSet.get(), true);
-        builder.build();
-        renderer->end();
-        if (builder.hasSeedChanged()) {
-            setSeed(builder.getNewSeed());
-            // The box emits no change when the script's seed is the one it
-            // shows already; the script's own seed must still stay put.
-            autoIncrementCheckbox->setChecked(false);
-            INFO(QString("Builder changed seed to: %1").arg(builder.getNewSeed()));
-        }
+        pipeline.run(renderer, text, getSeed());
+        if (pipeline.seedChanged())
+            adoptScriptSeed(pipeline.newSeed());
         clearErrorMark();
-        engine->setRaytracerCommands(builder.getRaytracerCommands());
-        INFO(QString("Setting %1 raytracer commands.").arg(builder.getRaytracerCommands().size()));
+        engine->setRaytracerCommands(pipeline.raytracerCommands());
+        INFO(QString("Setting %1 raytracer commands.").arg(pipeline.raytracerCommands().size()));
     } catch (const Parser::ParseError& error) {
         WARNING(error.getMessage());
         INFO(QString("Found at character %1.").arg(error.getPosition()));
-        if (error.getPosition() >= 0)
-            markErrorLine(editor, lineAt(processed, error.getPosition()));
+        // The end of the text has no position: the text ends on the last line.
+        markErrorLine(editor, error.getPosition() >= 0 ? lineAt(pipeline.processedText(), error.getPosition())
+                                                       : lastLineWithText(editor->document()));
         engine->clearWorld();
         engine->requireRedraw();
     } catch (const Exception& error) {
@@ -1022,28 +1028,37 @@ void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* edito
     }
 }
 
+BuildPipeline MainWindow::buildPipeline()
+{
+    return BuildPipeline(variableEditor, editorDockWidget);
+}
+
+void MainWindow::adoptScriptSeed(int seed)
+{
+    setSeed(seed);
+    // The box emits no change when the script's seed is the one it shows
+    // already; the script's own seed must still stay put.
+    autoIncrementCheckbox->setChecked(false);
+    INFO(QString("Builder changed seed to: %1").arg(seed));
+}
+
 void MainWindow::markErrorLine(TextEdit* editor, int line)
 {
     clearErrorMark();
     QTextDocument* document = editor->document();
     QTextBlock block = document->findBlockByNumber(qMin(line, document->blockCount() - 1));
     block.setUserState(VexelScriptHighlighter::ErrorMark);
-    oldDirtyPosition = block.position();
-    errorTab = editor;
+    errorMark = QTextCursor(block);
     rehighlight(document, block);
+    scrollIntoView(editor, block);
 }
 
 void MainWindow::clearErrorMark()
 {
-    if (oldDirtyPosition < 0)
+    if (errorMark.isNull())
         return;
-    if (errorTab) {
-        QTextDocument* document = errorTab->document();
-        // The tab may have been edited since: the position stays inside it.
-        rehighlight(document, document->findBlock(qMin(oldDirtyPosition, document->characterCount() - 1)));
-    }
-    oldDirtyPosition = -1;
-    errorTab = nullptr;
+    rehighlight(errorMark.document(), errorMark.block());
+    errorMark = QTextCursor();
 }
 
 void MainWindow::seedIncrement()
@@ -1089,6 +1104,27 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     else
         static_cast<QDropEvent*>(event)->acceptProposedAction();
     return true;
+}
+
+// ------------------------------------------------------------ OBJ export
+
+void MainWindow::exportToObj()
+{
+    if (!hasOpenTab()) {
+        WARNING("No open tab");
+        return;
+    }
+    ObjExport(this, buildPipeline()).run();
+}
+
+// -------------------------------------------------------- insert command
+
+void MainWindow::insertText()
+{
+    if (TextEdit* editor = getTextEdit())
+        insertSnippet(editor, sender());
+    else
+        WARNING("No open tab");
 }
 
 // ------------------------------------------------- ray tracing and images
@@ -1137,6 +1173,7 @@ void MainWindow::saveImage(QImage image)
 
 void MainWindow::disableAllExcept(QWidget* keep)
 {
+    rememberFocus();
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
@@ -1153,6 +1190,25 @@ void MainWindow::enableAllWidgets()
     for (const QPointer<QWidget>& widget : disabledWidgets)
         if (widget)
             widget->setEnabled(true);
+    restoreFocus();
+}
+
+void MainWindow::rememberFocus()
+{
+    focusBeforeLock = focusWidget();
+    activeBeforeLock = isActiveWindow();
+}
+
+void MainWindow::restoreFocus()
+{
+    if (focusBeforeLock && focusBeforeLock->isEnabled())
+        focusBeforeLock->setFocus(Qt::OtherFocusReason);
+    focusBeforeLock.clear();
+    // The builder's progress dialog takes the activation while it shows and
+    // leaves no window active when it goes, unless a window manager hands it
+    // back; shortcuts act only in an active window.
+    if (activeBeforeLock && !QApplication::activeWindow())
+        activateWindow();
 }
 
 } // namespace GUI

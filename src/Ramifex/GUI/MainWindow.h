@@ -7,7 +7,9 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QTextCursor>
 #include <QVector>
 
 #include <memory>
@@ -34,12 +36,15 @@ class ProgressBox;
 
 namespace Ramifex {
 namespace Model {
+class RuleSet;
 namespace Rendering {
 class Renderer;
-}
+class Template;
+} // namespace Rendering
 } // namespace Model
 namespace GUI {
 
+class BuildPipeline;
 class VariableEditor;
 
 // The application's only main window: script tabs on the left, the OpenGL
@@ -60,7 +65,8 @@ public:
 
     // Opens the examples' "Default.vxl".
     MainWindow();
-    // Makes the executable's directory the current one, then opens the file.
+    // Makes the executable's directory the current one, then opens the file,
+    // a relative path taken from the directory the program was started in.
     explicit MainWindow(QString fileToOpen);
     ~MainWindow() override;
 
@@ -100,6 +106,18 @@ public:
 
     static QString strippedName(QString fullFileName);
 
+    // The viewer's camera as "set" statements that restore it.
+    QString getCameraSettings();
+    // The current script headed by the camera, viewer size and seed, as it
+    // is saved next to a template export's output file.
+    QString getScriptWithSettings(QString fileName);
+    // Builds the script (the current tab's when `inputText` is empty)
+    // through the template with the viewer's camera and writes the result
+    // to the file, or to the clipboard for an empty name; a width or height
+    // of 0 is the viewer's. True when the output was written in full.
+    bool templateRender(QString fileName, Model::Rendering::Template templ, QString inputText, int width, int height,
+                        bool postModify);
+
 public slots:
     void showCoordinateSystemChanged();
     void toggleProbeDepth();
@@ -123,13 +141,23 @@ public slots:
     void about();
     void documentWasModified();
     void render();
+    void exportToObj();
+    // Inserts the snippet of the Insert Command entry that sent the signal.
+    void insertText();
     void resetView();
     void toggleFullScreen();
+    void templateExport();
+    // Render through the template named by the triggering action's data.
+    void templateRender(QString fileName);
+    void templateRender();
+    void templateRenderToFile();
+    void insertCameraSettings();
     void raytrace();
     void raytraceProgressive();
     void makeScreenshot();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -158,6 +186,15 @@ private:
     // Steps of the Build command between the renderer's creation and the
     // window's unlocking; failures are reported here and end the build.
     void buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text);
+    // The build road of every command that builds the current script.
+    BuildPipeline buildPipeline();
+    // A seed set by the script goes into the seed box and stops Auto Increment.
+    void adoptScriptSeed(int seed);
+    // Disabling the widget that holds the keyboard focus takes the focus
+    // away for good: every lock of the window gives it back on unlocking,
+    // so that the next key the user types or the next shortcut is not lost.
+    void rememberFocus();
+    void restoreFocus();
     void markErrorLine(TextEdit* editor, int line);
     // Ray traces the viewer with the window locked but for the progress box;
     // a size of 0 is taken from the settings or the viewer.
@@ -167,6 +204,8 @@ private:
     // Guarded: a widget deleted while the window is locked (a closed tab)
     // must not be switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
+    QPointer<QWidget> focusBeforeLock;
+    bool activeBeforeLock = false;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;
@@ -210,10 +249,11 @@ private:
     bool fullScreenEnabled = false;
     QStackedWidget* stackedTextEdits = nullptr;
     QVector<TabInfo> tabInfo;
-    // Where the last failed build marked its line, -1 for none; `errorTab`
-    // is the editor that was built, which need not be current any more.
-    int oldDirtyPosition = -1;
-    TextEdit* errorTab = nullptr;
+    // The start of the line that the last failed build marked, in the tab
+    // that was built (which need not be current any more); null for none.
+    // A cursor moves with the edits made since, where a position would come
+    // to name another line and leave the mark in place.
+    QTextCursor errorMark;
     QVBoxLayout* centralLayout = nullptr;
     VariableEditor* variableEditor = nullptr;
     QDockWidget* editorDockWidget = nullptr;
@@ -225,6 +265,9 @@ private:
     // A build processes events in its progress dialog; a second F5 then
     // must not start another build inside the first.
     bool building = false;
+    // Escape, F5 and F6 act on their release, and only when their press
+    // reached this window too.
+    QSet<int> keysPressedOnWindow;
 };
 
 } // namespace GUI

@@ -62,7 +62,9 @@ Box::Box(Vector3f base, Vector3f dir1, Vector3f dir2, Vector3f dir3)
             if (!isFinite(*n))
                 *n = flatNormal;
     }
-    degenerate = shortEdges >= 2 || !isFinite(axis1) || !isFinite(axis2) || !isFinite(axis3)
+    // A corner that is not a finite point leaves the slab test with no bound
+    // at all, which would report a hit for every ray.
+    degenerate = shortEdges >= 2 || !isFinite(centre) || !isFinite(axis1) || !isFinite(axis2) || !isFinite(axis3)
         || !isFinite(normal1) || !isFinite(normal2) || !isFinite(normal3);
 }
 

@@ -29,7 +29,8 @@ public:
     // Sheared boxes are hit through their triangles, decided by
     // prepareForRaytracing.
     bool useTriangles = false;
-    // Two or more edges of (almost) zero length: nothing left to hit.
+    // Two or more edges of (almost) zero length, or a corner or edge that is
+    // not finite: nothing left to hit.
     bool degenerate = false;
 
 private:

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace VelmoraCore::GLEngine;
 using VelmoraCore::Math::Vector3f;
@@ -125,6 +126,13 @@ void TestIntersection::rayHits_data()
                                                    << true << 5.f << unitX << rgb << objectAlpha;
     QTest::newRow("box reduced to a line") << prepared(new Box(origin, unitX, origin, Vector3f(0, 0, 1e-6f)))
                                            << Vector3f(0.5f, 0, 5) << down << false << 0.f << noNormal << rgb << 0.f;
+    // A corner that is not a number or infinite puts the box nowhere, not in
+    // front of every ray at a huge distance.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("box: corner not a number") << prepared(new Box(Vector3f(nan, 0, 0), unitX, unitY, unitZ))
+                                              << Vector3f(0.5f, 0.5f, 5) << down << false << 0.f << noNormal << rgb << 0.f;
+    QTest::newRow("box: infinite corner") << prepared(new Box(Vector3f(0, inf, 0), unitX, unitY, unitZ))
+                                          << Vector3f(0.5f, 0.5f, 5) << down << false << 0.f << noNormal << rgb << 0.f;
 
     QTest::newRow("sphere: front") << prepared(new Sphere(origin, 1)) << Vector3f(0, 0, 5) << down
                                    << true << 4.f << unitZ << rgb << objectAlpha;

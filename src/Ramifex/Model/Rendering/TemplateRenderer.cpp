@@ -1,11 +1,12 @@
 #include "Ramifex/Model/Rendering/TemplateRenderer.h"
 
 #include "Ramifex/Model/PrimitiveClass.h"
+#include "VelmoraCore/GLEngine/FiniteVector.h"
 #include "VelmoraCore/Logging/Logging.h"
 
 #include <QFile>
 
-#include <initializer_list>
+#include <cmath>
 
 using VelmoraCore::Logging::INFO;
 using VelmoraCore::Logging::WARNING;
@@ -156,6 +157,18 @@ void TemplateRenderer::substituteUid(const QString& prefix, QString& text)
     text.replace(key, prefix + QString::number(uidCounter++));
 }
 
+bool TemplateRenderer::skipsNonFinite(std::initializer_list<Vector3f> vectors, std::initializer_list<double> numbers)
+{
+    bool finite = true;
+    for (Vector3f v : vectors)
+        finite = finite && VelmoraCore::GLEngine::isFinite(v);
+    for (double number : numbers)
+        finite = finite && std::isfinite(number);
+    if (!finite)
+        ++skippedPrimitives;
+    return !finite;
+}
+
 void TemplateRenderer::writeBeginEnd(const QString& key)
 {
     QString text;
@@ -172,6 +185,9 @@ void TemplateRenderer::begin()
 
 void TemplateRenderer::end()
 {
+    if (skippedPrimitives > 0)
+        WARNING(QString("Left out %1 primitives whose numbers are not finite (not a number or infinite).")
+                    .arg(skippedPrimitives));
     writeBeginEnd("end");
 }
 
@@ -185,7 +201,7 @@ void TemplateRenderer::writeParallelepiped(const QString& kind, const QString& u
                                            const PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp(kind, classID, text))
+    if (!lookUp(kind, classID, text) || skipsNonFinite({base, dir1, dir2, dir3, color}, {alpha}))
         return;
     doStandardSubstitutions(base, dir1, dir2, dir3, text);
     substituteUid(uidPrefix, text);
@@ -207,7 +223,8 @@ void TemplateRenderer::drawMesh(Vector3f startBase, Vector3f startDir1, Vector3f
                                 Vector3f endDir1, Vector3f endDir2, PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp("mesh", classID, text))
+    if (!lookUp("mesh", classID, text)
+        || skipsNonFinite({startBase, startDir1, startDir2, endBase, endDir1, endDir2, color}, {alpha}))
         return;
     substituteUid("Box", text);
     replaceMatrix(text, "{matrix}", "%1 %2 %3 0 %4 %5 %6 0 %7 %8 %9 0 %10 %11 %12 0 %13 %14 %15 0 %16 %17 %18 1",
@@ -222,7 +239,7 @@ void TemplateRenderer::drawMesh(Vector3f startBase, Vector3f startDir1, Vector3f
 void TemplateRenderer::drawLine(Vector3f from, Vector3f to, PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp("line", classID, text))
+    if (!lookUp("line", classID, text) || skipsNonFinite({from, to}, {alpha}))
         return;
     replaceXYZ(text, "{x1}", "{y1}", "{z1}", from);
     replaceXYZ(text, "{x2}", "{y2}", "{z2}", to);
@@ -234,7 +251,7 @@ void TemplateRenderer::drawLine(Vector3f from, Vector3f to, PrimitiveClass* clas
 void TemplateRenderer::drawDot(Vector3f position, PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp("dot", classID, text))
+    if (!lookUp("dot", classID, text) || skipsNonFinite({position, color}, {alpha}))
         return;
     replaceXYZ(text, "{x}", "{y}", "{z}", position);
     substituteColor(text);
@@ -246,7 +263,7 @@ void TemplateRenderer::drawDot(Vector3f position, PrimitiveClass* classID)
 void TemplateRenderer::drawSphere(Vector3f center, float radius, PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp("sphere", classID, text))
+    if (!lookUp("sphere", classID, text) || skipsNonFinite({center, color}, {radius, alpha}))
         return;
     replaceXYZ(text, "{cx}", "{cy}", "{cz}", center);
     replace(text, "{rad}", radius);
@@ -259,7 +276,7 @@ void TemplateRenderer::drawSphere(Vector3f center, float radius, PrimitiveClass*
 void TemplateRenderer::drawTriangle(Vector3f p1, Vector3f p2, Vector3f p3, PrimitiveClass* classID)
 {
     QString text;
-    if (!lookUp("triangle", classID, text))
+    if (!lookUp("triangle", classID, text) || skipsNonFinite({p1, p2, p3}, {alpha}))
         return;
     substituteUid("Triangle", text);
     replaceXYZ(text, "{p1x}", "{p1y}", "{p1z}", p1);

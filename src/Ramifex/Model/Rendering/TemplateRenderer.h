@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace Ramifex {
 namespace Model {
 namespace Rendering {
@@ -72,6 +74,9 @@ private:
     void substituteAlpha(QString& text) const;
     // Gives every "{uid}" of the text the next identifier, if it has any.
     void substituteUid(const QString& prefix, QString& text);
+    // A text holding "nan" or "inf" makes an outside renderer reject the
+    // whole scene: such a primitive is left out and counted for end().
+    bool skipsNonFinite(std::initializer_list<Vector3f> vectors, std::initializer_list<double> numbers);
 
     Vector3f cameraPosition;
     Vector3f cameraUp;
@@ -88,6 +93,7 @@ private:
     double aspect = 1;
     double fov = 0;
     QSet<QString> reportedWarnings;
+    int skippedPrimitives = 0;
 };
 
 } // namespace Rendering

@@ -2,9 +2,11 @@
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -69,12 +71,17 @@ private slots:
     void parseErrorMarksItsLine_data();
     void parseErrorMarksItsLine();
     void nextGoodBuildClearsTheMarkInTheBuiltTab();
+    void markingLeavesASavedTabSaved();
+    void markedLineIsScrolledIntoView_data();
+    void markedLineIsScrolledIntoView();
     void otherFailuresWarnAndEmptyTheViewer();
     void raytracerCommandsOfTheLastGoodBuild();
     void variablesDockFollowsSliders();
     void javaScriptTabIsNotBuilt();
     void buildIsNotReentered();
     void lockKeepsOneWidgetUsable();
+    void lockingGivesTheFocusBack_data();
+    void lockingGivesTheFocusBack();
 };
 
 void TestBuildCommand::seed_data()
@@ -143,7 +150,8 @@ void TestBuildCommand::parseErrorMarksItsLine_data()
         << "#define LONGNAME 1\n#define OTHERNAME 2\nrule r { { x LONGNAME y OTHERNAME z random[1,2] } box }\nr\n}\n"
         << 78 << QList<int>{4};
     QTest::newRow("carriage returns") << "box\r\nbox\r\n}\r\n" << 8 << QList<int>{2};
-    QTest::newRow("end of the text") << "rule r { box" << -1 << QList<int>{};
+    QTest::newRow("end of the text") << "rule r { box" << -1 << QList<int>{0};
+    QTest::newRow("end of the text, blank lines after") << "box\nrule r {\n  box\n\n  \n" << -1 << QList<int>{2};
 }
 
 void TestBuildCommand::parseErrorMarksItsLine()
@@ -184,14 +192,77 @@ void TestBuildCommand::nextGoodBuildClearsTheMarkInTheBuiltTab()
     QCOMPARE(objectCount(fixture.window), 1);
 
     // A mark in the tab itself, then removed by its own good build.
-    build(fixture, "box\nrule r {");
-    failed = fixture.editor();
-    QCOMPARE(markedLines(failed), QList<int>{});
     build(fixture, "box\n}");
     QCOMPARE(markedLines(fixture.editor()), QList<int>{1});
     fixture.editor()->setPlainText("box\nsphere");
     fixture.window->render();
     QCOMPARE(markedLines(fixture.editor()), QList<int>{});
+
+    // The script mended above the marked line, which moves within the text
+    // and still loses its mark.
+    build(fixture, "box\nbox\nbox\n}");
+    QTextCursor top(fixture.editor()->document());
+    top.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    top.insertText("rule r {");
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{3});
+    fixture.log.clear();
+    fixture.window->render();
+    QVERIFY(fixture.log.warnings().isEmpty());
+    QCOMPARE(markedLines(fixture.editor()), QList<int>{});
+
+    // A marked tab closed before the next good build leaves nothing behind.
+    build(fixture, "}");
+    RamifexTest::DialogAnswerer::clickButton("OK");
+    fixture.window->closeTab();
+    QApplication::setActiveWindow(fixture.window); // as a window manager does once the question has gone
+    build(fixture, "box");
+    QCOMPARE(objectCount(fixture.window), 1);
+}
+
+// Marking a line and clearing the mark colour it; neither is an edit.
+void TestBuildCommand::markingLeavesASavedTabSaved()
+{
+    WindowFixture fixture;
+    fixture.window->loadFile(fixture.write("failing.vxl", "box\n}\n"));
+    TextEdit* failing = fixture.editor();
+    QTest::keyClick(failing, Qt::Key_F5);
+    QCOMPARE(markedLines(failing), QList<int>{1});
+    fixture.window->loadFile(fixture.write("good.vxl", "box\n"));
+    QTest::keyClick(fixture.editor(), Qt::Key_F5);
+    QCOMPARE(markedLines(failing), QList<int>{});
+    for (const MainWindow::TabInfo& tab : fixture.window->getTabInfo())
+        QVERIFY2(!tab.unsaved, qPrintable(tab.filename));
+    QCOMPARE(fixture.window->windowTitle(), QString("good.vxl - Ramifex"));
+}
+
+void TestBuildCommand::markedLineIsScrolledIntoView_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("scrollTo"); // where the editor was scrolled before
+    QTest::addColumn<int>("line");
+    const QString boxes = QString("box\n").repeated(300);
+    QTest::newRow("far below") << boxes + "}\n" + boxes << 0 << 300;
+    QTest::newRow("end of the text, far below") << boxes + "rule r {\n" << 0 << 300;
+    QTest::newRow("far above") << "}\n" + boxes << 1 << 0;
+}
+
+void TestBuildCommand::markedLineIsScrolledIntoView()
+{
+    QFETCH(QString, script);
+    QFETCH(int, scrollTo);
+    QFETCH(int, line);
+    WindowFixture fixture;
+    fixture.window->newFile();
+    TextEdit* editor = fixture.editor();
+    editor->setPlainText(script);
+    QScrollBar* bar = editor->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(scrollTo * bar->maximum());
+    fixture.window->render();
+    QCOMPARE(markedLines(editor), QList<int>{line});
+    const QTextBlock block = editor->document()->findBlockByNumber(line);
+    const QRectF shown = editor->document()->documentLayout()->blockBoundingRect(block).translated(0, -bar->value());
+    QVERIFY2(QRectF(editor->viewport()->rect()).contains(shown), qPrintable(QString::number(bar->value())));
 }
 
 void TestBuildCommand::otherFailuresWarnAndEmptyTheViewer()
@@ -286,6 +357,44 @@ void TestBuildCommand::lockKeepsOneWidgetUsable()
     fixture.window->closeTab();
     fixture.window->enableAllWidgets();
     QVERIFY(fixture.window->getEngine()->isEnabled());
+}
+
+void TestBuildCommand::lockingGivesTheFocusBack_data()
+{
+    QTest::addColumn<QString>("script"); // empty: the lock of a long operation
+    QTest::newRow("build") << "box";
+    QTest::newRow("build with a parse error") << "}\nbox";
+    QTest::newRow("build with a name error") << "rule r { undefinedrule }\nr";
+    QTest::newRow("build long enough for its progress dialog")
+        << "set maxobjects 20000\nrule r { { x 1 } r { y 1 } r box }\nr";
+    QTest::newRow("lock for a long operation") << "";
+}
+
+// Whatever the command and however it ends, what the user types next goes
+// where it went before.
+void TestBuildCommand::lockingGivesTheFocusBack()
+{
+    QFETCH(QString, script);
+    WindowFixture fixture;
+    fixture.window->newFile();
+    TextEdit* editor = fixture.editor();
+    editor->setPlainText(script);
+    editor->setFocus();
+    QCOMPARE(QApplication::focusWidget(), editor);
+    if (script.isEmpty()) {
+        fixture.window->disableAllExcept(fixture.window->getEngine());
+        fixture.window->enableAllWidgets();
+    } else {
+        QTest::keyClick(editor, Qt::Key_F5);
+        QVERIFY(fixture.log.infos().contains("Started Vexelmont engine..."));
+    }
+    // The window is active again, also without a window manager to hand the
+    // activation back from the progress dialog, so the next shortcut acts.
+    QTRY_COMPARE(QApplication::activeWindow(), fixture.window.data());
+    QCOMPARE(QApplication::focusWidget(), editor);
+    const int tabs = fixture.window->getTabInfo().size();
+    QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(fixture.window->getTabInfo().size(), tabs + 1);
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestBuildCommand)

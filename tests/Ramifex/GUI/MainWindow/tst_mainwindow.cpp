@@ -6,8 +6,6 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,6 +130,8 @@ private slots:
     void fullScreenTogglesBothWays_data();
     void fullScreenTogglesBothWays();
     void autoRepeatedReleasesAreIgnored();
+    void releaseActsOnlyAfterAPressOnTheWindow_data();
+    void releaseActsOnlyAfterAPressOnTheWindow();
     void buildKeyActsOnceInBothModes_data();
     void buildKeyActsOnceInBothModes();
     void statusBarShowsCursorPosition();
@@ -156,13 +156,13 @@ void TestMainWindow::menus_data()
                                          "&Close Tab", "E&xit Application"};
     QTest::newRow("Edit") << "&Edit"
                           << QStringList{"Cu&t", "&Copy", "&Paste", "-",
-                                         "[&Copy Camera Settings to VexelScript Window]", "[Insert Command]"};
+                                         "&Copy Camera Settings to VexelScript Window", "Insert Command"};
     QTest::newRow("Render") << "&Render"
                             << QStringList{"&Build System", "-", "&Raytrace (in Window)", "&Raytrace (Final)", "-",
                                            "F&ullscreen", "Reset View", "-", "Fast Rotate", "Show Coordinate System",
                                            "Show 3D Object Information"};
     QTest::newRow("Export") << "&Export"
-                            << QStringList{"[&Template Export...]", "[Obj Export...]", "&Save as Bitmap..."};
+                            << QStringList{"&Template Export...", "Obj Export...", "&Save as Bitmap..."};
     QTest::newRow("Windows") << "Windows"
                              << QStringList{"Log", "Variables", "-", "File Toolbar", "Edit Toolbar", "Random Toolbar",
                                             "Render Toolbar"};
@@ -575,6 +575,7 @@ void TestMainWindow::fullScreenTogglesBothWays()
 void TestMainWindow::autoRepeatedReleasesAreIgnored()
 {
     WindowFixture fixture;
+    QTest::keyPress(fixture.window, Qt::Key_Escape);
     for (int repeat = 0; repeat < 5; ++repeat) {
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(fixture.window, &release);
@@ -585,11 +586,57 @@ void TestMainWindow::autoRepeatedReleasesAreIgnored()
     QVERIFY(fixture.window->isFullScreenEnabled());
 
     fixture.log.clear();
+    QTest::keyPress(fixture.window, Qt::Key_F5);
     for (int repeat = 0; repeat < 3; ++repeat) {
         QKeyEvent f5(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, QString(), true);
         QApplication::sendEvent(fixture.window, &f5);
     }
     QVERIFY(fixture.log.infos().filter("Random seed").isEmpty());
+}
+
+void TestMainWindow::releaseActsOnlyAfterAPressOnTheWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("pressedOnWindow");
+    QTest::addColumn<bool>("acts");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false << true << true;
+    QTest::newRow("Escape that closed a menu") << int(Qt::Key_Escape) << false << false << false;
+    QTest::newRow("Escape that closed a menu, full screen") << int(Qt::Key_Escape) << true << false << false;
+    QTest::newRow("F5, full screen") << int(Qt::Key_F5) << true << true << true;
+    QTest::newRow("F5 pressed in a menu, full screen") << int(Qt::Key_F5) << true << false << false;
+}
+
+// The press may go to a menu or a dialog that the key closes; its release
+// then reaches the window.
+void TestMainWindow::releaseActsOnlyAfterAPressOnTheWindow()
+{
+    QFETCH(int, key);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, pressedOnWindow);
+    QFETCH(bool, acts);
+    WindowFixture fixture;
+    if (fullScreen)
+        fixture.window->toggleFullScreen();
+    fixture.log.clear();
+    QWidget* viewer = fixture.window->getEngine();
+    if (pressedOnWindow) {
+        QTest::keyPress(viewer, Qt::Key(key));
+    } else {
+        QMenu menu;
+        menu.addAction("entry");
+        menu.popup(viewer->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QTest::keyPress(&menu, Qt::Key(key));
+    }
+    QTest::keyRelease(viewer, Qt::Key(key));
+    const bool toggled = fixture.window->isFullScreenEnabled() != fullScreen;
+    const bool built = !fixture.log.infos().filter("Random seed: ").isEmpty();
+    if (key == Qt::Key_Escape)
+        QCOMPARE(toggled, acts);
+    else
+        QCOMPARE(built, acts);
+    QVERIFY(!(toggled && built));
 }
 
 void TestMainWindow::buildKeyActsOnceInBothModes_data()

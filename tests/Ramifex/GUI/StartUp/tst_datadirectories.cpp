@@ -72,10 +72,15 @@ void TestDataDirectories::search()
     QCOMPARE(capture.warnings(), warning.isEmpty() ? QStringList{} : QStringList{expectedWarning});
 }
 
+// Between the installed copy and the current directory, the program's own
+// directory: a build started from any folder finds the data beside it.
 void TestDataDirectories::candidatesOfTheProgram()
 {
-    QCOMPARE(DataDirectories::miscCandidates(), QStringList({"/usr/share/ramifex/Misc", "Misc"}));
-    QCOMPARE(DataDirectories::examplesCandidates(), QStringList({"/usr/share/ramifex/Examples", "Examples"}));
+    const QDir program(QCoreApplication::applicationDirPath());
+    QCOMPARE(DataDirectories::miscCandidates(),
+             QStringList({"/usr/share/ramifex/Misc", program.absoluteFilePath("Misc"), "Misc"}));
+    QCOMPARE(DataDirectories::examplesCandidates(),
+             QStringList({"/usr/share/ramifex/Examples", program.absoluteFilePath("Examples"), "Examples"}));
 }
 
 void TestDataDirectories::relativeCandidatesFollowTheCurrentDirectory()
@@ -87,8 +92,9 @@ void TestDataDirectories::relativeCandidatesFollowTheCurrentDirectory()
     QCOMPARE(DataDirectories::examplesDir(), DataDirectories::NotFound);
     QDir(scratch->path()).mkpath("Examples");
     QCOMPARE(DataDirectories::examplesDir(), QString("Examples")); // looked up afresh
-    QCOMPARE(capture.warnings(),
-             QStringList{"Could not locate directory in: /usr/share/ramifex/Examples," + at("Examples") + "."});
+    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Examples");
+    QCOMPARE(capture.warnings(), QStringList{"Could not locate directory in: /usr/share/ramifex/Examples,"
+                                             + besideProgram + "," + at("Examples") + "."});
 }
 
 QTEST_MAIN(TestDataDirectories)

@@ -125,6 +125,7 @@ void TestMainWindowStartUp::missingAboutPageOnlyWarns()
     QVERIFY(!box.shown);
     QCOMPARE(capture.warnings(),
              QStringList({"Could not locate directory in: /usr/share/ramifex/Misc,"
+                              + QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Misc") + ","
                               + QDir(scratch.path()).absoluteFilePath("Misc") + ".",
                           "Could not open about.html..."}));
 }

@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -56,6 +57,64 @@ bool differs(QRgb a, QRgb b, int tolerance)
            qAbs(qBlue(a) - qBlue(b)) > tolerance;
 }
 
+// The picture of the build the real renderer made: the corner shows the
+// background, and the build covers a good part of the picture in the
+// colours the script gave it (a red box and a blue sphere).
+void checkPicture(const QString& imagePath, int width, int height, QRgb background)
+{
+    QImage image(imagePath);
+    QVERIFY2(!image.isNull(), "no image written");
+    QCOMPARE(image.size(), QSize(width, height));
+    QVERIFY(!differs(image.pixel(0, 0), background, 3));
+    int covered = 0, red = 0, blue = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            covered += differs(pixel, background, 8);
+            red += qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+            blue += qBlue(pixel) > 100 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+        }
+    }
+    QVERIFY2(covered > width * height / 20, qPrintable(QString::number(covered)));
+    QVERIFY2(red > 100, qPrintable(QString::number(red)));
+    QVERIFY2(blue > 100, qPrintable(QString::number(blue)));
+}
+
+bool writeScene(const QString& path, const QString& scene)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(scene.toUtf8()) >= 0;
+}
+
+// Whether the renderer ended well within two minutes; `log` gets what it said.
+bool finishes(QProcess& process, QString& log)
+{
+    const bool finished = process.waitForFinished(120000);
+    log = finished ? QString::fromUtf8(process.readAll()) : QString("did not finish");
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+const int sceneWidth = 160, sceneHeight = 120;
+
+// The script through a shipped template, seen from a camera above and to
+// the side, on a background of (51, 77, 102).
+QString shippedScene(const QString& templateFile, const QString& script)
+{
+    QFile file(RAMIFEX_SOURCE_DIR "/Misc/" + templateFile);
+    Template templ;
+    templ.read(file);
+    return renderThroughTemplate(templ, script, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f), Vector3f(0, 1, 0)},
+                                 sceneWidth, sceneHeight, Vector3f(0.2f, 0.3f, 0.4f));
+}
+
+// One of each primitive a template can draw, around a red box.
+const char* const everyPrimitive = "{ color red } box\n"
+                                   "{ x 1.5 color blue } sphere\n"
+                                   "{ x -1.5 s 1 1 0.2 color #ffff00 } grid\n"
+                                   "{ y 1.2 color white } line\n"
+                                   "{ y -1 color white } dot\n"
+                                   "{ z 1 } triangle[0,0,0;1,0,0;0,1,0]\n";
+
 } // namespace
 
 class TestTemplatePipeline : public QObject {
@@ -63,6 +122,7 @@ class TestTemplatePipeline : public QObject {
 private slots:
     void buildsScriptIntoTemplateText();
     void sunflowRendersTheColoredScene();
+    void povrayRendersTheScene();
 };
 
 // Primitives arrive in build order with their colours and classes; the
@@ -104,58 +164,56 @@ void TestTemplatePipeline::sunflowRendersTheColoredScene()
           "(sunflow, default-jdk-headless) and configure again");
 #else
     CapturingLogger capture;
-    QFile file(RAMIFEX_SOURCE_DIR "/Misc/Sunflow-Colored.rendertemplate");
-    Template templ;
-    templ.read(file);
-    const QString script = "{ color red } box\n"
-                           "{ x 1.5 color blue } sphere\n"
-                           "{ x -1.5 s 1 1 0.2 color #ffff00 } grid\n"
-                           "{ y 1.2 color white } line\n"
-                           "{ y -1 color white } dot\n"
-                           "{ z 1 } triangle[0,0,0;1,0,0;0,1,0]\n";
-    const int width = 160, height = 120;
-    const QString scene = renderThroughTemplate(templ, script, {Vector3f(2, 3, 8), Vector3f(0.5f, 0.5f, 0.5f),
-                                                                Vector3f(0, 1, 0)},
-                                                width, height, Vector3f(0.2f, 0.3f, 0.4f));
-    QCOMPARE(capture.warnings(), QStringList());
+    // A mirror through a plane without a normal gives numbers that are not
+    // finite, with which Sunflow would reject the whole scene.
+    const QString scene = shippedScene("Sunflow-Colored.rendertemplate",
+                                       QString(everyPrimitive) + "template\n{ reflect 0 0 0 } box\n");
+    QCOMPARE(capture.warnings(),
+             QStringList{"Left out 1 primitives whose numbers are not finite (not a number or infinite)."});
 
     QTemporaryDir dir;
     const QString scenePath = dir.filePath("build.sc");
     const QString imagePath = dir.filePath("build.png");
-    {
-        QFile out(scenePath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(scene.toUtf8());
-    }
+    QVERIFY(writeScene(scenePath, scene));
     QProcess sunflow;
     sunflow.setProcessChannelMode(QProcess::MergedChannels);
     sunflow.start(JAVA_EXECUTABLE, {"-cp", SUNFLOW_CLASSPATH, "SunflowSceneRenderer", scenePath, imagePath});
-    QVERIFY2(sunflow.waitForFinished(120000), "Sunflow did not finish");
-    const QString log = QString::fromUtf8(sunflow.readAll());
-    QVERIFY2(sunflow.exitStatus() == QProcess::NormalExit && sunflow.exitCode() == 0, qPrintable(log));
+    QString log;
+    QVERIFY2(finishes(sunflow, log), qPrintable(log));
     QVERIFY2(!log.contains(" warn ") && !log.contains(" error "), qPrintable(log));
 
-    QImage image(imagePath);
-    QVERIFY2(!image.isNull(), "no image written");
-    QCOMPARE(image.size(), QSize(width, height));
-
-    // The corner shows the background; the build covers a good part of the
-    // picture in the colours the script gave it.
-    const QRgb background = qRgb(51, 77, 102);
-    QVERIFY(!differs(image.pixel(0, 0), background, 3));
-    int covered = 0, red = 0, blue = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            covered += differs(pixel, background, 8);
-            red += qRed(pixel) > 100 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
-            blue += qBlue(pixel) > 100 && qRed(pixel) < 60 && qGreen(pixel) < 60;
-        }
-    }
-    QVERIFY2(covered > width * height / 20, qPrintable(QString::number(covered)));
-    QVERIFY2(red > 100, qPrintable(QString::number(red)));
-    QVERIFY2(blue > 100, qPrintable(QString::number(blue)));
+    checkPicture(imagePath, sceneWidth, sceneHeight, qRgb(51, 77, 102));
 #endif
+}
+
+// POV-Ray reads what the POV-Ray template made of a build and renders it
+// without a warning.
+void TestTemplatePipeline::povrayRendersTheScene()
+{
+    const QString povray = QStandardPaths::findExecutable("povray");
+    if (povray.isEmpty())
+        QSKIP("POV-Ray is not installed (Debian package povray)");
+    CapturingLogger capture;
+    const QString scene = shippedScene("POV-Ray.rendertemplate", QString(everyPrimitive) + "{ x 3 } template\n");
+    QCOMPARE(capture.warnings(), QStringList());
+
+    QTemporaryDir dir;
+    const QString scenePath = dir.filePath("build.pov");
+    const QString imagePath = dir.filePath("build.png");
+    QVERIFY(writeScene(scenePath, scene));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    // A home of its own: POV-Ray looks for a user configuration there.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", dir.path());
+    process.setProcessEnvironment(environment);
+    process.start(povray, {"-D", "+W" + QString::number(sceneWidth), "+H" + QString::number(sceneHeight), "+A0.3",
+                           "+I" + scenePath, "+O" + imagePath});
+    QString log;
+    QVERIFY2(finishes(process, log), qPrintable(log.right(2000)));
+    // Its settings listing names a "Warning Stream"; a warning itself is "...Warning: text".
+    QVERIFY2(!log.contains("Warning:") && !log.contains("Possible"), qPrintable(log.right(2000)));
+    checkPicture(imagePath, sceneWidth, sceneHeight, qRgb(51, 77, 102));
 }
 
 // The desktop bus library keeps one buffer to the end of the process once a

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <limits>
+
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "Ramifex/Model/Rendering/Template.h"
 #include "Ramifex/Model/Rendering/TemplateRenderer.h"
@@ -71,6 +73,31 @@ void drawColored(TemplateRenderer& renderer, const QString& kind, PrimitiveClass
     draw(renderer, kind, classID);
 }
 
+// One primitive as the builder sends it, with the named argument ("base",
+// "radius", "colour", ...) spoilt by `bad`; an empty name spoils nothing.
+void drawSpoilt(TemplateRenderer& renderer, const QString& kind, const QString& spoilt, float bad,
+                PrimitiveClass* classID)
+{
+    auto v = [&](const char* name, Vector3f fine) { return spoilt == name ? Vector3f(fine.x, bad, fine.z) : fine; };
+    renderer.setColor(v("colour", Vector3f(0.25f, 0.5f, 1)));
+    renderer.setAlpha(spoilt == "alpha" ? double(bad) : 0.75);
+    const Vector3f x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    if (kind == "box")
+        renderer.drawBox(v("base", x), v("dir1", x), v("dir2", y), v("dir3", z), classID);
+    else if (kind == "grid")
+        renderer.drawGrid(v("base", x), v("dir1", x), v("dir2", y), v("dir3", z), classID);
+    else if (kind == "mesh")
+        renderer.drawMesh(v("startBase", x), x, y, v("endBase", z), x, v("endDir2", y), classID);
+    else if (kind == "sphere")
+        renderer.drawSphere(v("center", x), spoilt == "radius" ? bad : 0.5f, classID);
+    else if (kind == "dot")
+        renderer.drawDot(v("position", x), classID);
+    else if (kind == "line")
+        renderer.drawLine(v("from", x), v("to", y), classID);
+    else
+        renderer.drawTriangle(v("p1", x), v("p2", y), v("p3", z), classID);
+}
+
 const QString missingInfo =
     "(A template may not support all drawing primitives. Either update the template or choose another primitive)";
 
@@ -90,6 +117,8 @@ private slots:
     void numbersIdentifiersAcrossKinds();
     void picksTextByClass();
     void reportsMissingKeysOncePerKey();
+    void leavesOutPrimitivesThatAreNotFinite_data();
+    void leavesOutPrimitivesThatAreNotFinite();
     void removesCarriageReturns();
     void readsItsTemplateFromAFile();
 
@@ -237,6 +266,57 @@ void TestTemplateRenderer::reportsMissingKeysOncePerKey()
     QVERIFY(renderer.assertPrimitiveExists("sphere"));
     QVERIFY(!renderer.assertPrimitiveExists("box"));
     QCOMPARE(capture.texts().size(), expected.size());
+}
+
+void TestTemplateRenderer::leavesOutPrimitivesThatAreNotFinite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("spoilt");
+    QTest::addColumn<float>("bad");
+    QTest::addColumn<bool>("leftOut");
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("box: corner not a number") << "box" << "base" << nan << true;
+    QTest::newRow("box: alpha not a number") << "box" << "alpha" << nan << true;
+    QTest::newRow("grid: infinite edge") << "grid" << "dir3" << inf << true;
+    QTest::newRow("mesh: end edge not a number") << "mesh" << "endDir2" << nan << true;
+    QTest::newRow("sphere: infinite radius") << "sphere" << "radius" << inf << true;
+    QTest::newRow("dot: colour not a number") << "dot" << "colour" << nan << true;
+    QTest::newRow("line: end below every number") << "line" << "to" << -inf << true;
+    QTest::newRow("triangle: corner not a number") << "triangle" << "p3" << nan << true;
+    // Lines and triangles write no colour: a spoilt one does not matter.
+    QTest::newRow("line: colour not written") << "line" << "colour" << nan << false;
+}
+
+// A left-out primitive writes nothing and spends no identifier; the render
+// says once, at its end, how many were left out.
+void TestTemplateRenderer::leavesOutPrimitivesThatAreNotFinite()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, spoilt);
+    QFETCH(float, bad);
+    QFETCH(bool, leftOut);
+    CapturingLogger capture;
+    const Template texts = templateOf({{"begin", "B;"}, {kind, "{uid} {x}{cx}{x1}{p1x};"}, {"end", "E;"}});
+    TemplateRenderer renderer(texts), reference(texts);
+    for (TemplateRenderer* r : {&renderer, &reference})
+        r->begin();
+    drawSpoilt(renderer, kind, "", 0, &defaultClass);
+    drawSpoilt(renderer, kind, spoilt, bad, &defaultClass);
+    drawSpoilt(renderer, kind, spoilt, bad, &defaultClass);
+    drawSpoilt(renderer, kind, "", 0, &defaultClass);
+    for (int i = 0; i < (leftOut ? 2 : 4); ++i)
+        drawSpoilt(reference, kind, "", 0, &defaultClass);
+    renderer.end();
+    QStringList warnings = capture.warnings();
+    reference.end();
+
+    if (leftOut) {
+        QCOMPARE(renderer.getOutput(), reference.getOutput());
+        QCOMPARE(warnings, QStringList{"Left out 2 primitives whose numbers are not finite (not a number or infinite)."});
+    } else {
+        QCOMPARE(renderer.getOutput().count(';'), reference.getOutput().count(';'));
+        QCOMPARE(warnings, QStringList());
+    }
 }
 
 void TestTemplateRenderer::removesCarriageReturns()
