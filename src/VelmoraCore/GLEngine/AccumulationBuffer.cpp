@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <thread>
 
 namespace VelmoraCore {
 namespace GLEngine {
@@ -46,17 +47,26 @@ void AccumulationBuffer::addLayer(const std::vector<Vector3f>& sums, const std::
     }
 }
 
-QImage AccumulationBuffer::toImage() const
+QImage AccumulationBuffer::toImage(int threads) const
 {
     QImage image(width, height, QImage::Format_RGB32);
-    QMutexLocker lock(&mutex);
-    // Read in the buffer's order, column after column; the image's rows are
-    // written a pixel at a time.
     auto* bits = reinterpret_cast<QRgb*>(image.bits());
     const std::size_t pixelsPerLine = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
-    for (int x = 0; x < width; x++)
-        for (int y = 0; y < height; y++)
-            bits[std::size_t(y) * pixelsPerLine + x] = pixel(indexOf(x, y));
+    // Each thread converts a band of rows, reading each column's run of the
+    // band in order; no two threads write to the same image line.
+    auto convertRows = [&](int top, int bottom) {
+        for (int x = 0; x < width; x++)
+            for (int y = top; y < bottom; y++)
+                bits[std::size_t(y) * pixelsPerLine + x] = pixel(indexOf(x, y));
+    };
+    const int bands = std::max(1, std::min(threads, height));
+    QMutexLocker lock(&mutex);
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; band++)
+        helpers.emplace_back(convertRows, band * height / bands, (band + 1) * height / bands);
+    convertRows(0, height / bands);
+    for (std::thread& helper : helpers)
+        helper.join();
     return image;
 }
 

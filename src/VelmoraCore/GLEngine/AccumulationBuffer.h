@@ -28,7 +28,9 @@ public:
     // indexOf.
     void addLayer(const std::vector<Math::Vector3f>& sums, const std::vector<double>& layerWeights);
     // Each pixel's colour over its weight; pixels without weight are black.
-    QImage toImage() const;
+    // The final image, read once the workers are done, is converted on as
+    // many threads as rendered it: the sums lie in the caches of their cores.
+    QImage toImage(int threads = 1) const;
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }

@@ -292,7 +292,7 @@ QImage RayTracer::calculateImage(int w, int h)
     startWorkers();
     startJobs(progressBox);
 
-    const QImage image = buffer->toImage();
+    const QImage image = buffer->toImage(maxThreads);
     copies.clear();
     INFO(QString("Time: %1s for %2 pixels.").arg(QString::number(clock.elapsed() / 1000.0)).arg(qint64(w) * h));
     if (progressBox)
