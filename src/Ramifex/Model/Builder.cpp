@@ -1,5 +1,6 @@
 #include "Ramifex/Model/Builder.h"
 
+#include "Ramifex/Model/AmbiguousRule.h"
 #include "Ramifex/Model/ColorPool.h"
 #include "Ramifex/Model/CustomRule.h"
 #include "Ramifex/Model/PrimitiveClass.h"
@@ -45,9 +46,9 @@ const qint64 eventIntervalMs = 100;
 // children they made), which still takes well under the interval.
 const int workBetweenClockReads = 16;
 // Depth-first, the list of pending calls may well outgrow the object limit
-// (one loop of many boxes under a small limit), but not without bound: at
-// about 200 bytes a call this many fit a desktop's memory.
-const qint64 depthFirstPendingFloor = qint64(1) << 22;
+// (one loop of many boxes under a small limit), but not without bound: this
+// many calls take about a hundred megabytes.
+const qint64 depthFirstPendingFloor = qint64(1) << 20;
 // The most entries a vector of pending calls can hold at all.
 const qint64 vectorCeiling = (std::numeric_limits<int>::max() - 1024) / qint64(sizeof(RuleState));
 
@@ -121,6 +122,34 @@ bool callsMesh(const RuleSet& ruleSet)
     return false;
 }
 
+// The largest number that a "set maxobjects" statement of the rule set
+// names, 0 without one: no object limit in force during the build can be
+// larger, whichever statements run.
+qint64 largestObjectLimitIn(const RuleSet& ruleSet)
+{
+    QList<const CustomRule*> rules{ruleSet.getTopLevelRule()};
+    for (const Rule* rule : ruleSet.getRules()) {
+        if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
+            rules.append(custom);
+        else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
+            for (const CustomRule* definition : ambiguous->getRules())
+                rules.append(definition);
+    }
+    qint64 largest = 0;
+    for (const CustomRule* rule : rules) {
+        for (const Action& action : rule->getActions()) {
+            const SetAction* statement = action.getSetAction();
+            if (!statement || statement->key != "maxobjects")
+                continue;
+            bool ok = false;
+            const int limit = statement->value.toInt(&ok, 10);
+            if (ok)
+                largest = std::max(largest, qint64(limit));
+        }
+    }
+    return largest;
+}
+
 void useCLibraryGenerators(bool cLibrary)
 {
     for (VelmoraCore::Math::RandomNumberGenerator* stream : {RandomSources::geometry, RandomSources::color}) {
@@ -140,6 +169,7 @@ struct Builder::Progress {
     int lastPercent = 0;
     QElapsedTimer sinceEvents;
     int workLeft = workBetweenClockReads;
+    bool cancelled = false;
 
     explicit Progress(bool verbose)
         : dialog("Building objects...", "Cancel", 0, 100, nullptr)
@@ -162,13 +192,13 @@ struct Builder::Progress {
         dialog.setValue(percent);
     }
 
-    // Called after every applied call with the number of children it made;
-    // true once the user pressed Cancel.
-    bool cancelledMeanwhile(int children)
+    // Called after every applied call with the work it did (itself and the
+    // children it made); true once the user pressed Cancel.
+    bool cancelledMeanwhile(int work)
     {
-        workLeft -= children + 1;
-        if (workLeft > 0)
-            return false;
+        workLeft -= work;
+        if (cancelled || workLeft > 0)
+            return cancelled;
         workLeft = workBetweenClockReads;
         if (sinceEvents.elapsed() < eventIntervalMs)
             return false;
@@ -177,7 +207,8 @@ struct Builder::Progress {
         QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
                                                            : QEventLoop::ExcludeUserInputEvents);
         sinceEvents.start();
-        return dialog.wasCanceled();
+        cancelled = dialog.wasCanceled();
+        return cancelled;
     }
 };
 
@@ -196,6 +227,7 @@ void Builder::build()
     minTerminated = 0;
     pendingLimitHit = false;
     snapshotsNeeded = callsMesh(*ruleSet);
+    largestScriptObjectLimit = largestObjectLimitIn(*ruleSet);
     if (verbose)
         INFO("Starting builder...");
 
@@ -213,15 +245,20 @@ void Builder::build()
     stack.clear();
     stack.append(RuleState{ruleSet->getTopLevelRule(), State()});
 
-    Progress progress(verbose);
+    Progress shown(verbose);
+    activeProgress = &shown;
+    struct ProgressLink {
+        Progress*& link;
+        ~ProgressLink() { link = nullptr; }
+    } unlink{activeProgress};
     if (ruleSet->getRecurseDepth())
-        expandDepthFirst(progress);
+        expandDepthFirst(shown);
     else
-        expandBreadthFirst(progress);
+        expandBreadthFirst(shown);
     // Read before the final value, which resets the dialog's cancel flag.
-    userCancelled = progress.dialog.wasCanceled();
-    progress.dialog.setValue(100);
-    progress.dialog.hide();
+    userCancelled = shown.dialog.wasCanceled();
+    shown.dialog.setValue(100);
+    shown.dialog.hide();
     if (verbose)
         logReport();
 }
@@ -235,8 +272,7 @@ void Builder::logReport() const
         INFO("Use 'Set MaxObjects' command to increase this number.");
     }
     if (stack.size() >= maxObjects || pendingLimitHit) {
-        const qint64 limit = pendingLimitHit ? pendingLimitActed : qint64(maxObjects);
-        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(limit));
+        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(maxObjects));
         INFO("Use 'Set MaxObjects' command to run for longer time.");
     }
     if (generation == maxGenerations) {
@@ -282,7 +318,7 @@ void Builder::expandBreadthFirst(Progress& progress)
             if (syncRandom)
                 RandomSources::setSeed(generationSeed);
             applyTakenState();
-            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore))
+            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore + 1))
                 return;
         }
         stack.swap(nextStack);
@@ -301,7 +337,7 @@ void Builder::expandDepthFirst(Progress& progress)
     nextStack.append(stack.first());
     // The percentage moves only with the objects; most calls send none.
     int objectsShown = -1;
-    while (!nextStack.isEmpty() && objects < maxObjects && !pendingLimitHit) {
+    while (!nextStack.isEmpty() && objects < maxObjects) {
         if (objects != objectsShown) {
             objectsShown = objects;
             progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
@@ -315,7 +351,7 @@ void Builder::expandDepthFirst(Progress& progress)
         const int firstChild = nextStack.size();
         applyTakenState();
         std::reverse(nextStack.begin() + firstChild, nextStack.end());
-        if (progress.cancelledMeanwhile(nextStack.size() - firstChild))
+        if (progress.cancelledMeanwhile(nextStack.size() - firstChild + 1))
             return;
     }
 }
@@ -357,33 +393,40 @@ void Builder::reserveNextStack(qint64 entries)
     nextStack.reserve(int(std::min(grown, vectorCeiling)));
 }
 
-qint64 Builder::pendingLimit() const
+// The bound is never below an object limit that the build can be under,
+// so that it decides nothing that the limits would not decide as well.
+qint64 Builder::pendingBound() const
 {
+    qint64 bound = std::max(qint64(maxObjects), largestScriptObjectLimit);
     if (ruleSet->getRecurseDepth())
-        return std::min(std::max(qint64(maxObjects), depthFirstPendingFloor), vectorCeiling);
-    return std::min(qint64(maxObjects), vectorCeiling);
+        bound = std::max(bound, depthFirstPendingFloor);
+    return std::min(bound, vectorCeiling);
 }
 
 int Builder::admitPendingCalls(qint64 children)
 {
-    if (pendingLimitHit)
+    const bool depthFirst = ruleSet->getRecurseDepth();
+    if (pendingLimitHit && !depthFirst)
         return 0;
-    const qint64 room = std::max(qint64(0), pendingLimit() - nextStack.size());
+    const qint64 room = std::max(qint64(0), pendingBound() - nextStack.size());
     if (children <= room)
         return int(children);
     pendingLimitHit = true;
-    pendingLimitActed = pendingLimit();
-    // Breadth-first, a generation whose next stack reached the limit is the
-    // last, so calls beyond the limit would never be applied: refusing them
-    // changes no result. The one trace they would have left is the colour
-    // stream's position after the build, for the pool colours they would
-    // have drawn (with "set rng old", where both streams are the C library's
-    // one generator, also the choices among definitions for the rest of the
-    // generation). A "set maxobjects" that raises the limit later in the
-    // same generation no longer lets the build go on.
-    // Depth-first, the build ends after the call being applied, so none of
-    // an action's children would ever be applied.
-    return ruleSet->getRecurseDepth() ? 0 : int(room);
+    // Breadth-first, pending calls beyond the bound outnumber any object
+    // limit in force when the generation ends, so the generation is the
+    // last: none of its children would ever be applied, and storing them
+    // would only cost time and memory. The one trace they would have left
+    // is the colour stream's position, for the pool colours they would have
+    // drawn (with "set rng old", where both streams are the C library's one
+    // generator, also the choices among definitions for the rest of the
+    // generation).
+    // Depth-first, the first children are applied next: as many as fit stay.
+    return depthFirst ? int(room) : 0;
+}
+
+bool Builder::cancelRequested(int work)
+{
+    return activeProgress && activeProgress->cancelledMeanwhile(work);
 }
 
 void Builder::applyTakenState()

@@ -46,8 +46,12 @@ public:
     QVector<RuleState>& getNextStack() { return nextStack; }
     // How many of `children` new pending calls an action may append to the
     // next stack (the first ones, in their order); fewer than asked once the
-    // pending calls reach their limit, which then ends the build.
+    // pending calls reach their bound.
     int admitPendingCalls(qint64 children);
+    // For an action that makes many children at once: gives the progress
+    // dialog its events when they are due, and tells whether the user
+    // pressed Cancel; `work` is what was done since the last call.
+    bool cancelRequested(int work);
     // Room for this many entries in the next stack, made before they come.
     void reserveNextStack(qint64 entries);
     ColorPool* getColorPool() const { return colorPool.get(); }
@@ -84,7 +88,7 @@ private:
     void takePending(RuleState& entry);
     void applyTakenState();
     bool isOutsideSizeLimits();
-    qint64 pendingLimit() const;
+    qint64 pendingBound() const;
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);
@@ -135,9 +139,12 @@ private:
     int generation = 0;
     int maxTerminated = 0;
     int minTerminated = 0;
-    // Set once an action was refused pending calls; the limit that refused.
+    // Set once an action was refused pending calls.
     bool pendingLimitHit = false;
-    qint64 pendingLimitActed = 0;
+    // The largest object limit that a "set maxobjects" of the rule set names.
+    qint64 largestScriptObjectLimit = 0;
+    // The progress of the build under way, null outside build().
+    Progress* activeProgress = nullptr;
     bool snapshotsNeeded = true;
     // Tables with a budget set, by their source table. Depth-first, the
     // tables of the few levels above the call being applied take turns, so

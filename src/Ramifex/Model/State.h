@@ -22,6 +22,13 @@ public:
     // made under a transformation list get it; shareable among them.
     SharedPreviousState makeSnapshot() const;
     void setPreviousState(SharedPreviousState snapshot) { previous = std::move(snapshot); }
+    // Takes the frame and colour of `s`, nothing else.
+    void copyFrameFrom(const State& s)
+    {
+        matrix = s.matrix;
+        hsv = s.hsv;
+        alpha = s.alpha;
+    }
     // Null at the top level, where no parent frame exists.
     const PreviousState* getPreviousState() const { return previous.data(); }
 
