@@ -103,6 +103,7 @@ void runCase(const Case& c, double baseline)
     std::unique_ptr<Ramifex::Model::RuleSet> warmUp = parse("box");
     Ramifex::Model::Builder(&renderer, warmUp.get(), false).build();
     renderer.primitives = 0;
+    renderer.checksum = 0;
     const long rssBefore = peakRssKb();
     QElapsedTimer timer;
     timer.start();
@@ -119,7 +120,8 @@ void runCase(const Case& c, double baseline)
     if (c.peakPending >= 1000)
         std::printf(" over %lld pending calls = %.0f bytes per pending call", c.peakPending,
                     rssGrowthKb * 1024.0 / c.peakPending);
-    std::printf("\n");
+    // Equal checksums: the same primitives, colours and alphas, bit for bit.
+    std::printf("  checksum %016llx\n", static_cast<unsigned long long>(renderer.checksum));
 }
 
 } // namespace
