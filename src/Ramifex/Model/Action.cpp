@@ -59,7 +59,7 @@ void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) c
         return;
     RuleState child{ruleRef->getRule(), builder->getState()};
     if (callingRule)
-        child.state.maxDepths[callingRule] = newDepth;
+        child.state.setBudget(callingRule, newDepth);
     builder->getNextStack().append(std::move(child));
 }
 
@@ -73,7 +73,7 @@ void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
         snapshot = base.makeSnapshot();
     base.setPreviousState(snapshot);
     if (callingRule)
-        base.maxDepths[callingRule] = newDepth;
+        base.setBudget(callingRule, newDepth);
 
     // Counted no further than just beyond what any limit of pending calls
     // admits, so that the product of many loops cannot overflow.
@@ -153,7 +153,6 @@ void Action::appendChildrenIncrementally(Builder* builder, const State& base, in
 {
     QVector<RuleState>& next = builder->getNextStack();
     const int first = next.size();
-    builder->reserveNextStack(first + children);
     next.insert(next.end(), children, RuleState{ruleRef->getRule(), base});
     RuleState* made = next.data() + first;
     qint64 workSincePoll = 0;

@@ -49,6 +49,9 @@ const int workBetweenClockReads = 16;
 // (one loop of many boxes under a small limit), but not without bound: this
 // many calls take about a hundred megabytes.
 const qint64 depthFirstPendingFloor = qint64(1) << 20;
+// Breadth-first, the room for pending calls that each of the two vectors
+// takes at the start, at most: a few hundred megabytes of address space.
+const qint64 roomReservedAtOnce = qint64(1) << 22;
 // The most entries a vector of pending calls can hold at all.
 const qint64 vectorCeiling = (std::numeric_limits<int>::max() - 1024) / qint64(sizeof(RuleState));
 
@@ -291,6 +294,15 @@ void Builder::logReport() const
 
 void Builder::expandBreadthFirst(Progress& progress)
 {
+    // The two generations alive at once never hold more calls than the
+    // bound. Room for all of them from the start spares the copies that
+    // growing would make, and the pages that fresh memory for every
+    // generation would fault in again and again; pages that stay unused are
+    // never touched and cost no memory. A bound beyond reason is left to
+    // growth.
+    const int room = int(std::min(pendingBound(), roomReservedAtOnce));
+    stack.reserve(room);
+    nextStack.reserve(room);
     if (syncRandom)
         RandomSources::geometry->getInt();
     while (!stack.isEmpty() && generation < maxGenerations && objects < maxObjects && stack.size() < maxObjects &&
@@ -306,12 +318,8 @@ void Builder::expandBreadthFirst(Progress& progress)
             return;
 
         generation++;
+        // Cleared, the vector keeps its memory for the generation after next.
         nextStack.clear();
-        // Room for a doubling at once: growing a vector of a million states
-        // step by step moves them all again and again. Pages that stay
-        // unused are never touched, so the room costs no memory; the bound
-        // keeps the address space asked for within reason.
-        reserveNextStack(qint64(stack.size()) + std::min(stack.size(), 1 << 22));
         for (RuleState& entry : stack) {
             const int childrenBefore = nextStack.size();
             takePending(entry);
@@ -383,16 +391,6 @@ QMap<const Rule*, int> Builder::tableWithBudget(const QMap<const Rule*, int>& ta
     return remembered.result;
 }
 
-void Builder::reserveNextStack(qint64 entries)
-{
-    if (entries <= nextStack.capacity())
-        return;
-    // Growing by at least half again keeps many small requests of one
-    // generation from copying the vector each time.
-    const qint64 grown = std::max(entries, qint64(nextStack.capacity()) * 3 / 2);
-    nextStack.reserve(int(std::min(grown, vectorCeiling)));
-}
-
 // The bound is never below an object limit that the build can be under,
 // so that it decides nothing that the limits would not decide as well.
 qint64 Builder::pendingBound() const
@@ -438,7 +436,7 @@ void Builder::applyTakenState()
 
 bool Builder::isOutsideSizeLimits()
 {
-    const Matrix4f& frame = state.matrix;
+    const VelmoraCore::Math::AffineMatrix4f& frame = state.matrix;
     const float dimension = (frame * Vector3f(1, 1, 1) - frame * Vector3f(0, 0, 0)).length();
     if (maxDim != 0 && dimension > maxDim) {
         maxTerminated++;

@@ -52,8 +52,6 @@ public:
     // dialog its events when they are due, and tells whether the user
     // pressed Cancel; `work` is what was done since the last call.
     bool cancelRequested(int work);
-    // Room for this many entries in the next stack, made before they come.
-    void reserveNextStack(qint64 entries);
     ColorPool* getColorPool() const { return colorPool.get(); }
     // Whether any call of the rule set draws a mesh, the one reader of the
     // parent snapshots that children made under transformation lists carry.

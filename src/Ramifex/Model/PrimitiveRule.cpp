@@ -5,6 +5,7 @@
 #include "VelmoraCore/Logging/Logging.h"
 #include "VelmoraCore/Misc/ColorUtils.h"
 
+using VelmoraCore::Math::AffineMatrix4f;
 using VelmoraCore::Math::Matrix4f;
 using VelmoraCore::Math::Vector3f;
 using VelmoraCore::Misc::ColorUtils;
@@ -51,7 +52,7 @@ void PrimitiveRule::apply(Builder* builder)
         return;
     }
     sendColor(builder);
-    const Matrix4f& m = builder->getState().matrix;
+    const AffineMatrix4f& m = builder->getState().matrix;
     Rendering::Renderer* renderer = builder->getRenderer();
     const Vector3f origin = m * Vector3f(0, 0, 0);
     switch (type) {
@@ -99,7 +100,7 @@ void PrimitiveRule::drawMesh(Builder* builder) const
     renderer->setPreviousColor(rgbOf(previous->hsv));
     renderer->setPreviousAlpha(previous->alpha);
     const Matrix4f& p = previous->matrix;
-    const Matrix4f& m = state.matrix;
+    const AffineMatrix4f& m = state.matrix;
     const Vector3f startBase = p * Vector3f(0, 0, 0);
     const Vector3f endBase = m * Vector3f(0, 0, 0);
     renderer->drawMesh(startBase, p * Vector3f(1, 0, 0) - startBase, p * Vector3f(0, 1, 0) - startBase, endBase,
