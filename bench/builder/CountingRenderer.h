@@ -6,9 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 
-// A renderer that only counts primitives and folds the bits of every number
-// it is sent into a checksum, so that timing a build measures the expansion
-// and nothing of a real renderer, while a changed result still shows.
+// A renderer that only counts primitives, and on request folds the bits of
+// every number it is sent into a checksum, so that timing a build measures
+// the expansion and nothing of a real renderer, while a changed result can
+// still be seen.
 class CountingRenderer : public Ramifex::Model::Rendering::Renderer {
 public:
     using Vector3f = VelmoraCore::Math::Vector3f;
@@ -56,11 +57,15 @@ public:
     void setPreviousAlpha(double alpha) override { fold({Vector3f(float(alpha), 0, 0)}); }
 
     long long primitives = 0;
+    // Off, the checksum costs one test per call.
+    bool folding = false;
     std::uint64_t checksum = 0;
 
 private:
     void fold(std::initializer_list<Vector3f> vectors)
     {
+        if (!folding)
+            return;
         for (const Vector3f& v : vectors) {
             for (float f : {v.x, v.y, v.z}) {
                 std::uint32_t bits;

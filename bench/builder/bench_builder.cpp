@@ -43,6 +43,8 @@ const char* const treeScript = "set maxobjects 2000000\n"
                                "rule node md 20 { box { x 1 s 0.7 ry 30 } node { y 1 s 0.7 rx 30 } node }\n"
                                "node\n";
 
+bool checksums = false;
+
 const Case cases[] = {
     {"(a) breadth-first tree", treeScript, (1LL << 19) + (1LL << 18) + (1LL << 20) + (1LL << 19)},
     {"(b) 1000 x 1000 loop", "set maxobjects 2000000\n1000 * { x 1 } 1000 * { y 1 } box\n", 1000000 + 1},
@@ -98,6 +100,7 @@ void runCase(const Case& c, double baseline)
     Ramifex::Model::RandomSources::setSeed(1);
     std::unique_ptr<Ramifex::Model::RuleSet> ruleSet = parse(c.script);
     CountingRenderer renderer;
+    renderer.folding = checksums;
     // A first small build brings up the progress dialog's own memory, which
     // is not the expansion's.
     std::unique_ptr<Ramifex::Model::RuleSet> warmUp = parse("box");
@@ -121,21 +124,32 @@ void runCase(const Case& c, double baseline)
         std::printf(" over %lld pending calls = %.0f bytes per pending call", c.peakPending,
                     rssGrowthKb * 1024.0 / c.peakPending);
     // Equal checksums: the same primitives, colours and alphas, bit for bit.
-    std::printf("  checksum %016llx\n", static_cast<unsigned long long>(renderer.checksum));
+    if (checksums)
+        std::printf("  checksum %016llx", static_cast<unsigned long long>(renderer.checksum));
+    std::printf("\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // "--checksum" folds what the builds send into a checksum per case, at
+    // a cost that the timings then include; other arguments pick cases by
+    // letter ("a", "c") for profiling.
+    QByteArray picked;
+    for (int i = 1; i < argc; i++) {
+        if (QByteArray(argv[i]) == "--checksum")
+            checksums = true;
+        else
+            picked += argv[i];
+    }
     const double baseline = baselinePrimitivesPerSecond();
     std::printf("%-24s %10.0f primitives/s\n", "baseline (direct calls)", baseline);
     std::fflush(stdout);
     // Each case runs in a process of its own, so that its peak memory is its
     // own and not what an earlier case left behind.
-    // Arguments, when given, pick cases by letter ("a", "c") for profiling.
     for (const Case& c : cases) {
-        if (argc > 1 && !QByteArray(argv[1]).contains(c.name[1]))
+        if (!picked.isEmpty() && !picked.contains(c.name[1]))
             continue;
         const pid_t child = fork();
         if (child == 0) {

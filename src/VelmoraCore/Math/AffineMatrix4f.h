@@ -30,17 +30,17 @@ public:
         return result;
     }
 
-    // Applies `b` first, then this matrix.
+    // Applies `b` first, then this matrix. Written out in full: the hot
+    // path of the builder, and the compiler does not unroll it for us.
     AffineMatrix4f operator*(const Matrix4f& b) const
     {
         AffineMatrix4f result;
         for (int column = 0; column < 4; column++) {
-            for (int row = 0; row < 3; row++) {
-                float sum = 0;
-                for (int k = 0; k < 4; k++)
-                    sum += m_[row + 3 * k] * b[k + 4 * column];
-                result.m_[row + 3 * column] = sum;
-            }
+            const float* bColumn = b.getArray() + 4 * column;
+            float* out = result.m_ + 3 * column;
+            out[0] = productElement(0, bColumn);
+            out[1] = productElement(1, bColumn);
+            out[2] = productElement(2, bColumn);
         }
         return result;
     }
@@ -57,6 +57,17 @@ public:
     bool operator!=(const Matrix4f& o) const { return !(*this == o); }
 
 private:
+    // Summed from 0 in the order of k, as Matrix4f sums, signed zeros and all.
+    float productElement(int row, const float* bColumn) const
+    {
+        float sum = 0;
+        sum += m_[row] * bColumn[0];
+        sum += m_[row + 3] * bColumn[1];
+        sum += m_[row + 6] * bColumn[2];
+        sum += m_[row + 9] * bColumn[3];
+        return sum;
+    }
+
     // Rows 0 to 2, column by column: the element in row r and column c is
     // number r + 3c.
     float m_[12];
