@@ -60,7 +60,8 @@ void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) c
     RuleState child{ruleRef->getRule(), builder->getState()};
     if (callingRule)
         child.state.setBudget(callingRule, newDepth);
-    builder->getNextStack().append(std::move(child));
+    if (!builder->skipsInertCalls(child.rule, child.state, 1))
+        builder->getNextStack().append(std::move(child));
 }
 
 void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
@@ -85,7 +86,9 @@ void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
         drawsPoolColor = drawsPoolColor || loop.transformation.drawsPoolColor();
     }
     const int admitted = builder->admitPendingCalls(children);
-    if (admitted == 0)
+    // Pool colours are drawn while the children are made, whatever becomes
+    // of them.
+    if (admitted == 0 || (!drawsPoolColor && builder->skipsInertCalls(ruleRef->getRule(), base, admitted)))
         return;
     // Child k of a loop equals child k - 1 with the transformation applied
     // once more, bit for bit, unless a pool colour is drawn anew at every

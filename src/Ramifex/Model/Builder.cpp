@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QProgressDialog>
 #include <QStringList>
 
@@ -125,10 +126,8 @@ bool callsMesh(const RuleSet& ruleSet)
     return false;
 }
 
-// The largest number that a "set maxobjects" statement of the rule set
-// names, 0 without one: no object limit in force during the build can be
-// larger, whichever statements run.
-qint64 largestObjectLimitIn(const RuleSet& ruleSet)
+// The "set" statements of every rule of the set, the top-level rule's first.
+QList<const SetAction*> statementsIn(const RuleSet& ruleSet)
 {
     QList<const CustomRule*> rules{ruleSet.getTopLevelRule()};
     for (const Rule* rule : ruleSet.getRules()) {
@@ -138,19 +137,60 @@ qint64 largestObjectLimitIn(const RuleSet& ruleSet)
             for (const CustomRule* definition : ambiguous->getRules())
                 rules.append(definition);
     }
-    qint64 largest = 0;
+    QList<const SetAction*> statements;
     for (const CustomRule* rule : rules) {
         for (const Action& action : rule->getActions()) {
-            const SetAction* statement = action.getSetAction();
-            if (!statement || statement->key != "maxobjects")
-                continue;
-            bool ok = false;
-            const int limit = statement->value.toInt(&ok, 10);
-            if (ok)
-                largest = std::max(largest, qint64(limit));
+            if (action.getSetAction())
+                statements.append(action.getSetAction());
         }
     }
+    return statements;
+}
+
+// The largest number that a "set maxobjects" statement names, 0 without
+// one: no object limit in force during the build can be larger, whichever
+// statements run.
+qint64 largestObjectLimitIn(const QList<const SetAction*>& statements)
+{
+    qint64 largest = 0;
+    for (const SetAction* statement : statements) {
+        bool ok = false;
+        const int limit = statement->value.toInt(&ok, 10);
+        if (statement->key == "maxobjects" && ok)
+            largest = std::max(largest, qint64(limit));
+    }
     return largest;
+}
+
+// The rules that do nothing at all once their own depth budget is spent:
+// a limit, and no rule to retire into.
+QSet<const Rule*> spentRulesDoingNothing(const RuleSet& ruleSet)
+{
+    QSet<const Rule*> found;
+    for (const Rule* rule : ruleSet.getRules()) {
+        QList<const CustomRule*> definitions;
+        if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
+            definitions.append(custom);
+        else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
+            for (const CustomRule* definition : ambiguous->getRules())
+                definitions.append(definition);
+        for (const CustomRule* definition : definitions) {
+            if (definition->getMaxDepth() != -1 && !definition->getRetirementRule())
+                found.insert(definition);
+        }
+    }
+    return found;
+}
+
+bool setsAny(const QList<const SetAction*>& statements, std::initializer_list<const char*> keys)
+{
+    for (const SetAction* statement : statements) {
+        for (const char* key : keys) {
+            if (statement->key == QLatin1String(key))
+                return true;
+        }
+    }
+    return false;
 }
 
 void useCLibraryGenerators(bool cLibrary)
@@ -230,7 +270,16 @@ void Builder::build()
     minTerminated = 0;
     pendingLimitHit = false;
     snapshotsNeeded = callsMesh(*ruleSet);
-    largestScriptObjectLimit = largestObjectLimitIn(*ruleSet);
+    const QList<const SetAction*> statements = statementsIn(*ruleSet);
+    largestScriptObjectLimit = largestObjectLimitIn(statements);
+    // An applied call leaves a trace of its own, even when its rule does
+    // nothing, only through its branch seed, the size limits and the
+    // generation seed of "set syncrandom".
+    inertCallsSkipped = !ruleSet->getRecurseDepth() && !syncRandom && minDim == 0 && maxDim == 0 &&
+                        !setsAny(statements, {"syncrandom", "maxsize", "minsize"});
+    rulesInertWhenSpent.clear();
+    if (inertCallsSkipped)
+        rulesInertWhenSpent = spentRulesDoingNothing(*ruleSet);
     if (verbose)
         INFO("Starting builder...");
 
@@ -250,10 +299,15 @@ void Builder::build()
 
     Progress shown(verbose);
     activeProgress = &shown;
-    struct ProgressLink {
-        Progress*& link;
-        ~ProgressLink() { link = nullptr; }
-    } unlink{activeProgress};
+    // Outside build() no progress is shown and every call is stored.
+    struct EndOfBuild {
+        Builder& builder;
+        ~EndOfBuild()
+        {
+            builder.activeProgress = nullptr;
+            builder.inertCallsSkipped = false;
+        }
+    } endOfBuild{*this};
     if (ruleSet->getRecurseDepth())
         expandDepthFirst(shown);
     else
@@ -274,7 +328,7 @@ void Builder::logReport() const
         INFO(QString("Terminated because maximum number of objects reached (%1).").arg(maxObjects));
         INFO("Use 'Set MaxObjects' command to increase this number.");
     }
-    if (stack.size() >= maxObjects || pendingLimitHit) {
+    if (pendingCount() >= maxObjects || pendingLimitHit) {
         INFO(QString("Terminated because the number of pending rules reached (%1).").arg(maxObjects));
         INFO("Use 'Set MaxObjects' command to run for longer time.");
     }
@@ -305,21 +359,24 @@ void Builder::expandBreadthFirst(Progress& progress)
     nextStack.reserve(room);
     if (syncRandom)
         RandomSources::geometry->getInt();
-    while (!stack.isEmpty() && generation < maxGenerations && objects < maxObjects && stack.size() < maxObjects &&
-           !pendingLimitHit) {
+    inertPending = 0;
+    inertNext = 0;
+    while (pendingCount() > 0 && generation < maxGenerations && objects < maxObjects &&
+           pendingCount() < maxObjects && !pendingLimitHit) {
         const int generationSeed = RandomSources::geometry->getInt();
         double fraction = 0;
         if (maxObjects >= 1)
             fraction = std::max(fraction, double(objects) / maxObjects);
         if (maxGenerations >= 1)
             fraction = std::max(fraction, double(generation) / maxGenerations);
-        progress.show(int(fraction * 100), generation, objects, stack.size());
+        progress.show(int(fraction * 100), generation, objects, int(pendingCount()));
         if (progress.dialog.wasCanceled())
             return;
 
         generation++;
         // Cleared, the vector keeps its memory for the generation after next.
         nextStack.clear();
+        inertNext = 0;
         for (RuleState& entry : stack) {
             const int childrenBefore = nextStack.size();
             takePending(entry);
@@ -330,6 +387,7 @@ void Builder::expandBreadthFirst(Progress& progress)
                 return;
         }
         stack.swap(nextStack);
+        inertPending = inertNext;
     }
 }
 
@@ -406,7 +464,7 @@ int Builder::admitPendingCalls(qint64 children)
     const bool depthFirst = ruleSet->getRecurseDepth();
     if (pendingLimitHit && !depthFirst)
         return 0;
-    const qint64 room = std::max(qint64(0), pendingBound() - nextStack.size());
+    const qint64 room = std::max(qint64(0), pendingBound() - nextStack.size() - inertNext);
     if (children <= room)
         return int(children);
     pendingLimitHit = true;
@@ -420,6 +478,17 @@ int Builder::admitPendingCalls(qint64 children)
     // generation).
     // Depth-first, the first children are applied next: as many as fit stay.
     return depthFirst ? int(room) : 0;
+}
+
+bool Builder::skipsInertCalls(const Rule* rule, const State& state, int calls)
+{
+    if (!inertCallsSkipped || state.seed != 0)
+        return false;
+    const auto budget = state.maxDepths.constFind(rule);
+    if (budget == state.maxDepths.constEnd() || *budget > 0 || !rulesInertWhenSpent.contains(rule))
+        return false;
+    inertNext += calls;
+    return true;
 }
 
 bool Builder::cancelRequested(int work)

@@ -7,6 +7,7 @@
 #include "VelmoraCore/Math/Vector3f.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -48,6 +49,11 @@ public:
     // next stack (the first ones, in their order); fewer than asked once the
     // pending calls reach their bound.
     int admitPendingCalls(qint64 children);
+    // Breadth-first, pending calls that would do nothing at all when applied
+    // (their rule's own depth budget spent, no rule to retire into, no branch
+    // seed) are counted, not stored: true when these `calls` of `rule` in
+    // `state` are such calls and have been counted.
+    bool skipsInertCalls(const Rule* rule, const State& state, int calls);
     // For an action that makes many children at once: gives the progress
     // dialog its events when they are due, and tells whether the user
     // pressed Cancel; `work` is what was done since the last call.
@@ -87,6 +93,8 @@ private:
     void applyTakenState();
     bool isOutsideSizeLimits();
     qint64 pendingBound() const;
+    // Breadth-first, the pending calls of the current generation, stored or not.
+    qint64 pendingCount() const { return stack.size() + inertPending; }
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);
@@ -141,6 +149,13 @@ private:
     bool pendingLimitHit = false;
     // The largest object limit that a "set maxobjects" of the rule set names.
     qint64 largestScriptObjectLimit = 0;
+    // Whether calls that would do nothing are counted instead of stored; the
+    // rules whose calls do nothing once their budget is spent; how many such
+    // calls the current and the next generation hold.
+    bool inertCallsSkipped = false;
+    QSet<const Rule*> rulesInertWhenSpent;
+    qint64 inertPending = 0;
+    qint64 inertNext = 0;
     // The progress of the build under way, null outside build().
     Progress* activeProgress = nullptr;
     bool snapshotsNeeded = true;

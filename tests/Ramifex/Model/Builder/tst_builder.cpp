@@ -197,6 +197,17 @@ void TestBuilder::limitsAndReport_data()
     QTest::newRow("depth-first the pending calls may outnumber the object limit")
         << "set recursion depth\nset maxobjects 10\n1000 * { x 1 } box" << 10
         << QStringList{objectsReached.arg(10), useMaxObjects};
+    // Calls whose rule's budget is spent do nothing, yet they are pending
+    // calls all the same: they fill the pending limit, make a generation
+    // and meet the size limits.
+    QTest::newRow("spent calls count as pending")
+        << "rule r md 1 { 10 * { x 1 } r box set maxobjects 10 }\nr" << 0
+        << QStringList{pendingReached.arg(10), useMaxObjectsLonger};
+    QTest::newRow("spent calls make a generation")
+        << "set maxdepth 3\nrule r md 1 { r }\nr" << 0 << QStringList{generationsReached.arg(3), useMaxdepth};
+    QTest::newRow("spent calls meet the size limits")
+        << "rule r md 1 { { s 10 } r }\n{ s 0.1 } r\nset maxsize 0.5" << 0
+        << QStringList{"Terminated 1 branches, because the dimension was greater than max size (0.5)"};
     QTest::newRow("max size drops large branches")
         << "set maxsize 0.5\n{ s 0.2 } box\n{ s 0.4 } box\nbox" << 1
         << QStringList{"Terminated 2 branches, because the dimension was greater than max size (0.5)"};
