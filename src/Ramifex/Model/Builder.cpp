@@ -45,7 +45,7 @@ const qint64 eventIntervalMs = 100;
 // Reading the clock after every applied call would cost more than a small
 // call itself; it is read after this much work (applied calls plus the
 // children they made), which still takes well under the interval.
-const int workBetweenClockReads = 16;
+const int workBetweenClockReads = 64;
 // Depth-first, the list of pending calls may well outgrow the object limit
 // (one loop of many boxes under a small limit), but not without bound: this
 // many calls take about a hundred megabytes.

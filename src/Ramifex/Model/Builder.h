@@ -160,9 +160,9 @@ private:
     Progress* activeProgress = nullptr;
     bool snapshotsNeeded = true;
     // Tables with a budget set, by their source table. Depth-first, the
-    // tables of the few levels above the call being applied take turns, so
-    // a handful of them are remembered at once.
-    BudgetTable budgetTables[16];
+    // tables of the levels above the call being applied take turns, so
+    // enough of them for a few dozen levels are remembered at once.
+    BudgetTable budgetTables[64];
 };
 
 // Readers of the vector and matrix values of "set" statements.
