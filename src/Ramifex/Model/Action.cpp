@@ -57,25 +57,17 @@ void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) c
 {
     if (builder->admitPendingCalls(1) == 0)
         return;
+    if (builder->skipsInertCalls(ruleRef->getRule(), callingRule, newDepth, 1))
+        return;
     RuleState child{ruleRef->getRule(), builder->getState()};
     if (callingRule)
         child.state.setBudget(callingRule, newDepth);
-    if (!builder->skipsInertCalls(child.rule, child.state, 1))
-        builder->getNextStack().append(std::move(child));
+    builder->getNextStack().append(std::move(child));
 }
 
 void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
                         SharedPreviousState& snapshot) const
 {
-    // The budget and the snapshot are the same for every child; the
-    // transformations change neither.
-    State base = builder->getState();
-    if (!snapshot && builder->needsSnapshots())
-        snapshot = base.makeSnapshot();
-    base.setPreviousState(snapshot);
-    if (callingRule)
-        base.setBudget(callingRule, newDepth);
-
     // Counted no further than just beyond what any limit of pending calls
     // admits, so that the product of many loops cannot overflow.
     const qint64 beyondAnyLimit = qint64(std::numeric_limits<int>::max()) + 1;
@@ -88,8 +80,18 @@ void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
     const int admitted = builder->admitPendingCalls(children);
     // Pool colours are drawn while the children are made, whatever becomes
     // of them.
-    if (admitted == 0 || (!drawsPoolColor && builder->skipsInertCalls(ruleRef->getRule(), base, admitted)))
+    if (admitted == 0 ||
+        (!drawsPoolColor && builder->skipsInertCalls(ruleRef->getRule(), callingRule, newDepth, admitted)))
         return;
+
+    // The budget and the snapshot are the same for every child; the
+    // transformations change neither.
+    State base = builder->getState();
+    if (!snapshot && builder->needsSnapshots())
+        snapshot = base.makeSnapshot();
+    base.setPreviousState(snapshot);
+    if (callingRule)
+        base.setBudget(callingRule, newDepth);
     // Child k of a loop equals child k - 1 with the transformation applied
     // once more, bit for bit, unless a pool colour is drawn anew at every
     // application: then the draws must come in their own order.

@@ -480,12 +480,18 @@ int Builder::admitPendingCalls(qint64 children)
     return depthFirst ? int(room) : 0;
 }
 
-bool Builder::skipsInertCalls(const Rule* rule, const State& state, int calls)
+bool Builder::skipsInertCalls(const Rule* rule, const Rule* callingRule, int newDepth, int calls)
 {
     if (!inertCallsSkipped || state.seed != 0)
         return false;
-    const auto budget = state.maxDepths.constFind(rule);
-    if (budget == state.maxDepths.constEnd() || *budget > 0 || !rulesInertWhenSpent.contains(rule))
+    int budget = newDepth;
+    if (rule != callingRule) {
+        const auto found = state.maxDepths.constFind(rule);
+        if (found == state.maxDepths.constEnd())
+            return false;
+        budget = *found;
+    }
+    if (budget > 0 || !rulesInertWhenSpent.contains(rule))
         return false;
     inertNext += calls;
     return true;

@@ -51,9 +51,10 @@ public:
     int admitPendingCalls(qint64 children);
     // Breadth-first, pending calls that would do nothing at all when applied
     // (their rule's own depth budget spent, no rule to retire into, no branch
-    // seed) are counted, not stored: true when these `calls` of `rule` in
-    // `state` are such calls and have been counted.
-    bool skipsInertCalls(const Rule* rule, const State& state, int calls);
+    // seed) are counted, not stored: true when these `calls` of `rule`, made
+    // from the current state with `callingRule`'s budget set to `newDepth`
+    // (none when it is null), are such calls and have been counted.
+    bool skipsInertCalls(const Rule* rule, const Rule* callingRule, int newDepth, int calls);
     // For an action that makes many children at once: gives the progress
     // dialog its events when they are due, and tells whether the user
     // pressed Cancel; `work` is what was done since the last call.
