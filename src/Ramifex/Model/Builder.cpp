@@ -19,7 +19,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSet>
 #include <QProgressDialog>
 #include <QStringList>
 
@@ -162,11 +161,11 @@ qint64 largestObjectLimitIn(const QList<const SetAction*>& statements)
     return largest;
 }
 
-// The rules that do nothing at all once their own depth budget is spent:
-// a limit, and no rule to retire into.
-QSet<const Rule*> spentRulesDoingNothing(const RuleSet& ruleSet)
+// The rules that do nothing at all once their own depth budget is spent (a
+// limit, and no rule to retire into), sorted.
+QVector<const Rule*> spentRulesDoingNothing(const RuleSet& ruleSet)
 {
-    QSet<const Rule*> found;
+    QVector<const Rule*> found;
     for (const Rule* rule : ruleSet.getRules()) {
         QList<const CustomRule*> definitions;
         if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
@@ -176,9 +175,10 @@ QSet<const Rule*> spentRulesDoingNothing(const RuleSet& ruleSet)
                 definitions.append(definition);
         for (const CustomRule* definition : definitions) {
             if (definition->getMaxDepth() != -1 && !definition->getRetirementRule())
-                found.insert(definition);
+                found.append(definition);
         }
     }
+    std::sort(found.begin(), found.end());
     return found;
 }
 
@@ -482,7 +482,8 @@ int Builder::admitPendingCalls(qint64 children)
 
 bool Builder::skipsInertCalls(const Rule* rule, const Rule* callingRule, int newDepth, int calls)
 {
-    if (!inertCallsSkipped || state.seed != 0)
+    if (!inertCallsSkipped || state.seed != 0 ||
+        !std::binary_search(rulesInertWhenSpent.begin(), rulesInertWhenSpent.end(), rule))
         return false;
     int budget = newDepth;
     if (rule != callingRule) {
@@ -491,7 +492,7 @@ bool Builder::skipsInertCalls(const Rule* rule, const Rule* callingRule, int new
             return false;
         budget = *found;
     }
-    if (budget > 0 || !rulesInertWhenSpent.contains(rule))
+    if (budget > 0)
         return false;
     inertNext += calls;
     return true;

@@ -7,7 +7,6 @@
 #include "VelmoraCore/Math/Vector3f.h"
 
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -154,7 +153,8 @@ private:
     // rules whose calls do nothing once their budget is spent; how many such
     // calls the current and the next generation hold.
     bool inertCallsSkipped = false;
-    QSet<const Rule*> rulesInertWhenSpent;
+    // Sorted: a binary search finds a rule sooner than a hash would.
+    QVector<const Rule*> rulesInertWhenSpent;
     qint64 inertPending = 0;
     qint64 inertNext = 0;
     // The progress of the build under way, null outside build().
