@@ -32,7 +32,8 @@ struct Case {
     const char* name;
     const char* script;
     // The most pending calls alive at once (the current generation and the
-    // one being made), worked out from the script's shape.
+    // one being made), worked out from the script's shape. Calls that would
+    // do nothing are among them, though the builder only counts them.
     long long peakPending;
 };
 

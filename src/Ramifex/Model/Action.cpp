@@ -55,9 +55,7 @@ void Action::apply(Builder* builder, Rule* callingRule, int newDepth,
 
 void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const
 {
-    if (builder->admitPendingCalls(1) == 0)
-        return;
-    if (builder->skipsInertCalls(ruleRef->getRule(), callingRule, newDepth, 1))
+    if (builder->admitPendingCalls(1) == 0 || builder->skipsInertCalls(ruleRef->getRule(), callingRule, newDepth, 1))
         return;
     RuleState child{ruleRef->getRule(), builder->getState()};
     if (callingRule)

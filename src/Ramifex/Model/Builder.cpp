@@ -125,8 +125,9 @@ bool callsMesh(const RuleSet& ruleSet)
     return false;
 }
 
-// The "set" statements of every rule of the set, the top-level rule's first.
-QList<const SetAction*> statementsIn(const RuleSet& ruleSet)
+// Every rule written in the script, each definition of a name defined more
+// than once among them, and the top-level rule first.
+QList<const CustomRule*> scriptRulesIn(const RuleSet& ruleSet)
 {
     QList<const CustomRule*> rules{ruleSet.getTopLevelRule()};
     for (const Rule* rule : ruleSet.getRules()) {
@@ -136,6 +137,11 @@ QList<const SetAction*> statementsIn(const RuleSet& ruleSet)
             for (const CustomRule* definition : ambiguous->getRules())
                 rules.append(definition);
     }
+    return rules;
+}
+
+QList<const SetAction*> statementsIn(const QList<const CustomRule*>& rules)
+{
     QList<const SetAction*> statements;
     for (const CustomRule* rule : rules) {
         for (const Action& action : rule->getActions()) {
@@ -163,20 +169,12 @@ qint64 largestObjectLimitIn(const QList<const SetAction*>& statements)
 
 // The rules that do nothing at all once their own depth budget is spent (a
 // limit, and no rule to retire into), sorted.
-QVector<const Rule*> spentRulesDoingNothing(const RuleSet& ruleSet)
+QVector<const Rule*> spentRulesDoingNothing(const QList<const CustomRule*>& rules)
 {
     QVector<const Rule*> found;
-    for (const Rule* rule : ruleSet.getRules()) {
-        QList<const CustomRule*> definitions;
-        if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
-            definitions.append(custom);
-        else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
-            for (const CustomRule* definition : ambiguous->getRules())
-                definitions.append(definition);
-        for (const CustomRule* definition : definitions) {
-            if (definition->getMaxDepth() != -1 && !definition->getRetirementRule())
-                found.append(definition);
-        }
+    for (const CustomRule* rule : rules) {
+        if (rule->getMaxDepth() != -1 && !rule->getRetirementRule())
+            found.append(rule);
     }
     std::sort(found.begin(), found.end());
     return found;
@@ -270,7 +268,8 @@ void Builder::build()
     minTerminated = 0;
     pendingLimitHit = false;
     snapshotsNeeded = callsMesh(*ruleSet);
-    const QList<const SetAction*> statements = statementsIn(*ruleSet);
+    const QList<const CustomRule*> scriptRules = scriptRulesIn(*ruleSet);
+    const QList<const SetAction*> statements = statementsIn(scriptRules);
     largestScriptObjectLimit = largestObjectLimitIn(statements);
     // An applied call leaves a trace of its own, even when its rule does
     // nothing, only through its branch seed, the size limits and the
@@ -279,7 +278,7 @@ void Builder::build()
                         !setsAny(statements, {"syncrandom", "maxsize", "minsize"});
     rulesInertWhenSpent.clear();
     if (inertCallsSkipped)
-        rulesInertWhenSpent = spentRulesDoingNothing(*ruleSet);
+        rulesInertWhenSpent = spentRulesDoingNothing(scriptRules);
     if (verbose)
         INFO("Starting builder...");
 
