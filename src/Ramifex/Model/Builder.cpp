@@ -50,8 +50,8 @@ const int workBetweenClockReads = 64;
 // many calls take about a hundred megabytes.
 const qint64 depthFirstPendingFloor = qint64(1) << 20;
 // Breadth-first, the room for pending calls that each of the two vectors
-// takes at the start, at most: a few hundred megabytes of address space.
-const qint64 roomReservedAtOnce = qint64(1) << 22;
+// takes at the start, at most: some two hundred megabytes of address space.
+const qint64 roomReservedAtOnce = qint64(1) << 21;
 // The most entries a vector of pending calls can hold at all.
 const qint64 vectorCeiling = (std::numeric_limits<int>::max() - 1024) / qint64(sizeof(RuleState));
 
