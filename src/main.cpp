@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "Ramifex/GUI/MainWindow.h"
+#include "Ramifex/JavaScriptSupport/ScriptRunner.h"
 
 using Ramifex::GUI::MainWindow;
 
@@ -38,6 +39,7 @@ int main(int argc, char* argv[])
     splash.show();
     app.processEvents();
 
+    MainWindow::setJavaScriptRunner(&Ramifex::JavaScriptSupport::ScriptRunner::runInWindow);
     const QStringList arguments = scriptArguments(argc, argv);
     // The window deletes itself when it is closed.
     MainWindow* window = arguments.size() < 2 ? new MainWindow() : new MainWindow(arguments[1]);

@@ -32,7 +32,8 @@ struct Case {
     const char* name;
     const char* script;
     // The most pending calls alive at once (the current generation and the
-    // one being made), worked out from the script's shape.
+    // one being made), worked out from the script's shape. Calls that would
+    // do nothing are among them, though the builder only counts them.
     long long peakPending;
 };
 
@@ -42,6 +43,8 @@ struct Case {
 const char* const treeScript = "set maxobjects 2000000\n"
                                "rule node md 20 { box { x 1 s 0.7 ry 30 } node { y 1 s 0.7 rx 30 } node }\n"
                                "node\n";
+
+bool checksums = false;
 
 const Case cases[] = {
     {"(a) breadth-first tree", treeScript, (1LL << 19) + (1LL << 18) + (1LL << 20) + (1LL << 19)},
@@ -98,11 +101,13 @@ void runCase(const Case& c, double baseline)
     Ramifex::Model::RandomSources::setSeed(1);
     std::unique_ptr<Ramifex::Model::RuleSet> ruleSet = parse(c.script);
     CountingRenderer renderer;
+    renderer.folding = checksums;
     // A first small build brings up the progress dialog's own memory, which
     // is not the expansion's.
     std::unique_ptr<Ramifex::Model::RuleSet> warmUp = parse("box");
     Ramifex::Model::Builder(&renderer, warmUp.get(), false).build();
     renderer.primitives = 0;
+    renderer.checksum = 0;
     const long rssBefore = peakRssKb();
     QElapsedTimer timer;
     timer.start();
@@ -119,6 +124,9 @@ void runCase(const Case& c, double baseline)
     if (c.peakPending >= 1000)
         std::printf(" over %lld pending calls = %.0f bytes per pending call", c.peakPending,
                     rssGrowthKb * 1024.0 / c.peakPending);
+    // Equal checksums: the same primitives, colours and alphas, bit for bit.
+    if (checksums)
+        std::printf("  checksum %016llx", static_cast<unsigned long long>(renderer.checksum));
     std::printf("\n");
 }
 
@@ -126,14 +134,23 @@ void runCase(const Case& c, double baseline)
 
 int main(int argc, char** argv)
 {
+    // "--checksum" folds what the builds send into a checksum per case, at
+    // a cost that the timings then include; other arguments pick cases by
+    // letter ("a", "c") for profiling.
+    QByteArray picked;
+    for (int i = 1; i < argc; i++) {
+        if (QByteArray(argv[i]) == "--checksum")
+            checksums = true;
+        else
+            picked += argv[i];
+    }
     const double baseline = baselinePrimitivesPerSecond();
     std::printf("%-24s %10.0f primitives/s\n", "baseline (direct calls)", baseline);
     std::fflush(stdout);
     // Each case runs in a process of its own, so that its peak memory is its
     // own and not what an earlier case left behind.
-    // Arguments, when given, pick cases by letter ("a", "c") for profiling.
     for (const Case& c : cases) {
-        if (argc > 1 && !QByteArray(argv[1]).contains(c.name[1]))
+        if (!picked.isEmpty() && !picked.contains(c.name[1]))
             continue;
         const pid_t child = fork();
         if (child == 0) {

@@ -21,11 +21,12 @@ public:
     QString fileFilter() const;
     // Writes the image and logs the outcome; false when nothing was written.
     bool save(const QImage& image, const QString& fileName) const;
+    // Writes without a word; for callers that report in their own terms.
+    static bool write(const QImage& image, const QString& fileName, const QByteArray& format);
 
 private:
     // The text after the name's last ".", or the whole name, lower-cased.
     static QByteArray extensionOf(const QString& fileName);
-    static bool write(const QImage& image, const QString& fileName, const QByteArray& format);
 
     QList<QByteArray> formats;
 };

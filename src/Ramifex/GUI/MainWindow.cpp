@@ -985,7 +985,7 @@ void rehighlight(QTextDocument* document, const QTextBlock& block)
 
 void MainWindow::render()
 {
-    // The builder's progress dialog processes events while a build runs; a
+    // The builder's progress dialog and a running program process events; a
     // Build reached from there would run inside the first one.
     if (building)
         return;
@@ -995,11 +995,13 @@ void MainWindow::render()
         return;
     }
     const QString text = editor->toPlainText();
+    FlagGuard guard(building);
     if (text.startsWith(QLatin1String("#javascript"), Qt::CaseInsensitive)) {
-        WARNING("JavaScript automation is not part of this build: the script was not run.");
+        const TabInfo& tab = tabInfo[tabBar->currentIndex()];
+        const QString directory = tab.hasBeenSavedOnce ? QFileInfo(tab.filename).absolutePath() : QString();
+        parseJavaScript(QString(text).remove(QLatin1String("#javascript"), Qt::CaseInsensitive), directory);
         return;
     }
-    FlagGuard guard(building);
     rememberFocus();
     setEnabled(false);
     if (autoIncrementCheckbox->isChecked())
@@ -1012,6 +1014,24 @@ void MainWindow::render()
     setEnabled(true);
     restoreFocus();
     engine->disableRedraw = false;
+}
+
+MainWindow::JavaScriptRunner MainWindow::javaScriptRunner = nullptr;
+
+void MainWindow::setJavaScriptRunner(JavaScriptRunner runner)
+{
+    javaScriptRunner = runner;
+}
+
+void MainWindow::parseJavaScript(QString script, QString directory)
+{
+    // Only a program linked without the automation library gets here
+    // without a runner.
+    if (!javaScriptRunner) {
+        WARNING("JavaScript automation is not part of this build: the script was not run.");
+        return;
+    }
+    javaScriptRunner(this, statusBar(), script, directory);
 }
 
 void MainWindow::buildInto(Model::Rendering::Renderer* renderer, TextEdit* editor, const QString& text)

@@ -19,6 +19,7 @@ class QCheckBox;
 class QDockWidget;
 class QMenu;
 class QSpinBox;
+class QStatusBar;
 class QStackedWidget;
 class QTabBar;
 class QToolBar;
@@ -94,6 +95,15 @@ public:
     // usable. enableAllWidgets re-enables what the last lock switched off.
     void disableAllExcept(QWidget* keep);
     void enableAllWidgets();
+
+    // Runs a "#javascript" tab's program (its text without the markers);
+    // file names in it are relative to `directory`, "" for an unsaved tab.
+    void parseJavaScript(QString script, QString directory);
+    // The JavaScript automation sits in the library above this one, since it
+    // calls back into the window; the program hands the window its runner.
+    using JavaScriptRunner = void (*)(MainWindow* window, QStatusBar* statusBar, const QString& script,
+                                      const QString& directory);
+    static void setJavaScriptRunner(JavaScriptRunner runner);
 
     // Asks for a file name and writes the image in the format its extension
     // names.
@@ -262,9 +272,11 @@ private:
     VelmoraCore::GLEngine::ProgressBox* progressBox = nullptr;
     // The Log dock's logger; unregisters itself when the window goes.
     std::unique_ptr<VelmoraCore::Logging::ListWidgetLogger> logger;
-    // A build processes events in its progress dialog; a second F5 then
-    // must not start another build inside the first.
+    // A build processes events in its progress dialog, a program run in
+    // several places; a second F5 then must not start another build or run
+    // inside the first.
     bool building = false;
+    static JavaScriptRunner javaScriptRunner;
     // Escape, F5 and F6 act on their release, and only when their press
     // reached this window too.
     QSet<int> keysPressedOnWindow;

@@ -11,6 +11,15 @@
 namespace Ramifex {
 namespace Model {
 
+namespace {
+
+// Making children without pause, an action hands the progress dialog its
+// chance after about this many transformations, well within the interval
+// at which the dialog wants its events.
+const qint64 workBetweenPolls = 4096;
+
+} // namespace
+
 Action::Action(QString ruleName) : ruleRef(std::make_shared<RuleRef>(std::move(ruleName))) {}
 
 Action::Action(Transformation t, QString ruleName) : Action(std::move(ruleName))
@@ -46,26 +55,17 @@ void Action::apply(Builder* builder, Rule* callingRule, int newDepth,
 
 void Action::applyPlainCall(Builder* builder, Rule* callingRule, int newDepth) const
 {
-    if (builder->admitPendingCalls(1) == 0)
+    if (builder->admitPendingCalls(1) == 0 || builder->skipsInertCalls(ruleRef->getRule(), callingRule, newDepth, 1))
         return;
     RuleState child{ruleRef->getRule(), builder->getState()};
     if (callingRule)
-        child.state.maxDepths[callingRule] = newDepth;
+        child.state.setBudget(callingRule, newDepth);
     builder->getNextStack().append(std::move(child));
 }
 
 void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
                         SharedPreviousState& snapshot) const
 {
-    // The budget and the snapshot are the same for every child; the
-    // transformations change neither.
-    State base = builder->getState();
-    if (!snapshot && builder->needsSnapshots())
-        snapshot = base.makeSnapshot();
-    base.setPreviousState(snapshot);
-    if (callingRule)
-        base.maxDepths[callingRule] = newDepth;
-
     // Counted no further than just beyond what any limit of pending calls
     // admits, so that the product of many loops cannot overflow.
     const qint64 beyondAnyLimit = qint64(std::numeric_limits<int>::max()) + 1;
@@ -76,8 +76,20 @@ void Action::applyLoops(Builder* builder, Rule* callingRule, int newDepth,
         drawsPoolColor = drawsPoolColor || loop.transformation.drawsPoolColor();
     }
     const int admitted = builder->admitPendingCalls(children);
-    if (admitted == 0)
+    // Pool colours are drawn while the children are made, whatever becomes
+    // of them.
+    if (admitted == 0 ||
+        (!drawsPoolColor && builder->skipsInertCalls(ruleRef->getRule(), callingRule, newDepth, admitted)))
         return;
+
+    // The budget and the snapshot are the same for every child; the
+    // transformations change neither.
+    State base = builder->getState();
+    if (!snapshot && builder->needsSnapshots())
+        snapshot = base.makeSnapshot();
+    base.setPreviousState(snapshot);
+    if (callingRule)
+        base.setBudget(callingRule, newDepth);
     // Child k of a loop equals child k - 1 with the transformation applied
     // once more, bit for bit, unless a pool colour is drawn anew at every
     // application: then the draws must come in their own order.
@@ -113,12 +125,14 @@ void Action::appendChildrenOneByOne(Builder* builder, const State& base, int chi
     std::fill(counters.begin(), counters.end(), 1);
     for (;;) {
         RuleState child{ruleRef->getRule(), base};
+        int applied = 0;
         for (int i = 0; i < loops.size(); i++) {
             for (int n = 0; n < counters[i]; n++)
                 loops[i].transformation.applyTo(child.state, pool);
+            applied += counters[i];
         }
         builder->getNextStack().append(std::move(child));
-        if (--children == 0)
+        if (--children == 0 || builder->cancelRequested(applied))
             return;
 
         // Count like an odometer, the first loop fastest.
@@ -132,40 +146,48 @@ void Action::appendChildrenOneByOne(Builder* builder, const State& base, int chi
     }
 }
 
+// Loop by loop: after loop L the first entries hold the states after loops
+// 0 to L, one per combination of their counters in odometer order (the
+// first loop fastest), as many as are admitted. The next count of loop L is
+// the block of the count before with the transformation applied once more,
+// so every child gets exactly the sequence of products its counters name,
+// however many loops the action has.
 void Action::appendChildrenIncrementally(Builder* builder, const State& base, int children) const
 {
     QVector<RuleState>& next = builder->getNextStack();
     const int first = next.size();
-    builder->reserveNextStack(first + children);
-    next.resize(first + children);
-    Rule* rule = ruleRef->getRule();
-    fillChildren(next.data() + first, 0, base, 1, children);
-    for (int i = first; i < next.size(); i++)
-        next[i].rule = rule;
-}
-
-// The children of loops `loop` and later, made from the state after the
-// earlier loops; `children` points at the child whose later counters are
-// all 1, and `stride` is how far apart children one count apart in `loop`
-// lie in the odometer order; only the first `limit` children from
-// `children` on are made.
-void Action::fillChildren(RuleState* children, int loop, const State& before, qint64 stride, qint64 limit) const
-{
-    State after = before;
-    // A loop applied once makes no siblings: it needs no level of its own,
-    // which also keeps the depth of this recursion to the few loops that
-    // repeat, however many loops the action has.
-    while (loop + 1 < loops.size() && timesApplied(loops[loop]) == 1)
-        loops[loop++].transformation.applyTo(after, nullptr);
-    const Transformation& transformation = loops[loop].transformation;
-    const int times = timesApplied(loops[loop]);
-    for (int count = 0; count < times && count * stride < limit; count++) {
-        transformation.applyTo(after, nullptr);
-        RuleState* child = children + count * stride;
-        if (loop + 1 == loops.size())
-            child->state = after;
-        else
-            fillChildren(child, loop + 1, after, std::min(stride * times, limit), limit - count * stride);
+    next.insert(next.end(), children, RuleState{ruleRef->getRule(), base});
+    RuleState* made = next.data() + first;
+    qint64 workSincePoll = 0;
+    // On Cancel the build ends, and these children with it.
+    const auto cancelled = [&](qint64 work) {
+        workSincePoll += work;
+        if (workSincePoll < workBetweenPolls)
+            return false;
+        const int done = int(workSincePoll);
+        workSincePoll = 0;
+        if (!builder->cancelRequested(done))
+            return false;
+        next.resize(first);
+        return true;
+    };
+    qint64 filled = 1;
+    for (const TransformationLoop& loop : loops) {
+        const Transformation& transformation = loop.transformation;
+        const qint64 block = filled;
+        for (qint64 i = 0; i < block; i++)
+            transformation.applyTo(made[i].state, nullptr);
+        if (cancelled(block))
+            return;
+        for (int count = 2; count <= timesApplied(loop) && filled < children; count++) {
+            const qint64 blockStart = filled;
+            for (; filled < children && filled - blockStart < block; filled++) {
+                made[filled].state.copyFrameFrom(made[filled - block].state);
+                transformation.applyTo(made[filled].state, nullptr);
+            }
+            if (cancelled(filled - blockStart))
+                return;
+        }
     }
 }
 

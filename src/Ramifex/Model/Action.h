@@ -52,7 +52,6 @@ private:
     void appendOnlyChild(Builder* builder, State&& base) const;
     void appendChildrenOneByOne(Builder* builder, const State& base, int children) const;
     void appendChildrenIncrementally(Builder* builder, const State& base, int children) const;
-    void fillChildren(RuleState* children, int loop, const State& before, qint64 stride, qint64 limit) const;
 
     QList<TransformationLoop> loops;
     std::shared_ptr<RuleRef> ruleRef;

@@ -1,5 +1,6 @@
 #include "Ramifex/Model/Builder.h"
 
+#include "Ramifex/Model/AmbiguousRule.h"
 #include "Ramifex/Model/ColorPool.h"
 #include "Ramifex/Model/CustomRule.h"
 #include "Ramifex/Model/PrimitiveClass.h"
@@ -43,11 +44,14 @@ const qint64 eventIntervalMs = 100;
 // Reading the clock after every applied call would cost more than a small
 // call itself; it is read after this much work (applied calls plus the
 // children they made), which still takes well under the interval.
-const int workBetweenClockReads = 16;
+const int workBetweenClockReads = 64;
 // Depth-first, the list of pending calls may well outgrow the object limit
-// (one loop of many boxes under a small limit), but not without bound: at
-// about 200 bytes a call this many fit a desktop's memory.
-const qint64 depthFirstPendingFloor = qint64(1) << 22;
+// (one loop of many boxes under a small limit), but not without bound: this
+// many calls take about a hundred megabytes.
+const qint64 depthFirstPendingFloor = qint64(1) << 20;
+// Breadth-first, the room for pending calls that each of the two vectors
+// takes at the start, at most: some two hundred megabytes of address space.
+const qint64 roomReservedAtOnce = qint64(1) << 21;
 // The most entries a vector of pending calls can hold at all.
 const qint64 vectorCeiling = (std::numeric_limits<int>::max() - 1024) / qint64(sizeof(RuleState));
 
@@ -121,6 +125,72 @@ bool callsMesh(const RuleSet& ruleSet)
     return false;
 }
 
+// Every rule written in the script, each definition of a name defined more
+// than once among them, and the top-level rule first.
+QList<const CustomRule*> scriptRulesIn(const RuleSet& ruleSet)
+{
+    QList<const CustomRule*> rules{ruleSet.getTopLevelRule()};
+    for (const Rule* rule : ruleSet.getRules()) {
+        if (const auto* custom = dynamic_cast<const CustomRule*>(rule))
+            rules.append(custom);
+        else if (const auto* ambiguous = dynamic_cast<const AmbiguousRule*>(rule))
+            for (const CustomRule* definition : ambiguous->getRules())
+                rules.append(definition);
+    }
+    return rules;
+}
+
+QList<const SetAction*> statementsIn(const QList<const CustomRule*>& rules)
+{
+    QList<const SetAction*> statements;
+    for (const CustomRule* rule : rules) {
+        for (const Action& action : rule->getActions()) {
+            if (action.getSetAction())
+                statements.append(action.getSetAction());
+        }
+    }
+    return statements;
+}
+
+// The largest number that a "set maxobjects" statement names, 0 without
+// one: no object limit in force during the build can be larger, whichever
+// statements run.
+qint64 largestObjectLimitIn(const QList<const SetAction*>& statements)
+{
+    qint64 largest = 0;
+    for (const SetAction* statement : statements) {
+        bool ok = false;
+        const int limit = statement->value.toInt(&ok, 10);
+        if (statement->key == "maxobjects" && ok)
+            largest = std::max(largest, qint64(limit));
+    }
+    return largest;
+}
+
+// The rules that do nothing at all once their own depth budget is spent (a
+// limit, and no rule to retire into), sorted.
+QVector<const Rule*> spentRulesDoingNothing(const QList<const CustomRule*>& rules)
+{
+    QVector<const Rule*> found;
+    for (const CustomRule* rule : rules) {
+        if (rule->getMaxDepth() != -1 && !rule->getRetirementRule())
+            found.append(rule);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool setsAny(const QList<const SetAction*>& statements, std::initializer_list<const char*> keys)
+{
+    for (const SetAction* statement : statements) {
+        for (const char* key : keys) {
+            if (statement->key == QLatin1String(key))
+                return true;
+        }
+    }
+    return false;
+}
+
 void useCLibraryGenerators(bool cLibrary)
 {
     for (VelmoraCore::Math::RandomNumberGenerator* stream : {RandomSources::geometry, RandomSources::color}) {
@@ -140,6 +210,7 @@ struct Builder::Progress {
     int lastPercent = 0;
     QElapsedTimer sinceEvents;
     int workLeft = workBetweenClockReads;
+    bool cancelled = false;
 
     explicit Progress(bool verbose)
         : dialog("Building objects...", "Cancel", 0, 100, nullptr)
@@ -162,13 +233,13 @@ struct Builder::Progress {
         dialog.setValue(percent);
     }
 
-    // Called after every applied call with the number of children it made;
-    // true once the user pressed Cancel.
-    bool cancelledMeanwhile(int children)
+    // Called after every applied call with the work it did (itself and the
+    // children it made); true once the user pressed Cancel.
+    bool cancelledMeanwhile(int work)
     {
-        workLeft -= children + 1;
-        if (workLeft > 0)
-            return false;
+        workLeft -= work;
+        if (cancelled || workLeft > 0)
+            return cancelled;
         workLeft = workBetweenClockReads;
         if (sinceEvents.elapsed() < eventIntervalMs)
             return false;
@@ -177,7 +248,8 @@ struct Builder::Progress {
         QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
                                                            : QEventLoop::ExcludeUserInputEvents);
         sinceEvents.start();
-        return dialog.wasCanceled();
+        cancelled = dialog.wasCanceled();
+        return cancelled;
     }
 };
 
@@ -196,6 +268,17 @@ void Builder::build()
     minTerminated = 0;
     pendingLimitHit = false;
     snapshotsNeeded = callsMesh(*ruleSet);
+    const QList<const CustomRule*> scriptRules = scriptRulesIn(*ruleSet);
+    const QList<const SetAction*> statements = statementsIn(scriptRules);
+    largestScriptObjectLimit = largestObjectLimitIn(statements);
+    // An applied call leaves a trace of its own, even when its rule does
+    // nothing, only through its branch seed, the size limits and the
+    // generation seed of "set syncrandom".
+    inertCallsSkipped = !ruleSet->getRecurseDepth() && !syncRandom && minDim == 0 && maxDim == 0 &&
+                        !setsAny(statements, {"syncrandom", "maxsize", "minsize"});
+    rulesInertWhenSpent.clear();
+    if (inertCallsSkipped)
+        rulesInertWhenSpent = spentRulesDoingNothing(scriptRules);
     if (verbose)
         INFO("Starting builder...");
 
@@ -213,15 +296,25 @@ void Builder::build()
     stack.clear();
     stack.append(RuleState{ruleSet->getTopLevelRule(), State()});
 
-    Progress progress(verbose);
+    Progress shown(verbose);
+    activeProgress = &shown;
+    // Outside build() no progress is shown and every call is stored.
+    struct EndOfBuild {
+        Builder& builder;
+        ~EndOfBuild()
+        {
+            builder.activeProgress = nullptr;
+            builder.inertCallsSkipped = false;
+        }
+    } endOfBuild{*this};
     if (ruleSet->getRecurseDepth())
-        expandDepthFirst(progress);
+        expandDepthFirst(shown);
     else
-        expandBreadthFirst(progress);
+        expandBreadthFirst(shown);
     // Read before the final value, which resets the dialog's cancel flag.
-    userCancelled = progress.dialog.wasCanceled();
-    progress.dialog.setValue(100);
-    progress.dialog.hide();
+    userCancelled = shown.dialog.wasCanceled();
+    shown.dialog.setValue(100);
+    shown.dialog.hide();
     if (verbose)
         logReport();
 }
@@ -234,9 +327,8 @@ void Builder::logReport() const
         INFO(QString("Terminated because maximum number of objects reached (%1).").arg(maxObjects));
         INFO("Use 'Set MaxObjects' command to increase this number.");
     }
-    if (stack.size() >= maxObjects || pendingLimitHit) {
-        const qint64 limit = pendingLimitHit ? pendingLimitActed : qint64(maxObjects);
-        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(limit));
+    if (pendingCount() >= maxObjects || pendingLimitHit) {
+        INFO(QString("Terminated because the number of pending rules reached (%1).").arg(maxObjects));
         INFO("Use 'Set MaxObjects' command to run for longer time.");
     }
     if (generation == maxGenerations) {
@@ -255,37 +347,46 @@ void Builder::logReport() const
 
 void Builder::expandBreadthFirst(Progress& progress)
 {
+    // The two generations alive at once never hold more calls than the
+    // bound. Room for all of them from the start spares the copies that
+    // growing would make, and the pages that fresh memory for every
+    // generation would fault in again and again; pages that stay unused are
+    // never touched and cost no memory. A bound beyond reason is left to
+    // growth.
+    const int room = int(std::min(pendingBound(), roomReservedAtOnce));
+    stack.reserve(room);
+    nextStack.reserve(room);
     if (syncRandom)
         RandomSources::geometry->getInt();
-    while (!stack.isEmpty() && generation < maxGenerations && objects < maxObjects && stack.size() < maxObjects &&
-           !pendingLimitHit) {
+    inertPending = 0;
+    inertNext = 0;
+    while (pendingCount() > 0 && generation < maxGenerations && objects < maxObjects &&
+           pendingCount() < maxObjects && !pendingLimitHit) {
         const int generationSeed = RandomSources::geometry->getInt();
         double fraction = 0;
         if (maxObjects >= 1)
             fraction = std::max(fraction, double(objects) / maxObjects);
         if (maxGenerations >= 1)
             fraction = std::max(fraction, double(generation) / maxGenerations);
-        progress.show(int(fraction * 100), generation, objects, stack.size());
+        progress.show(int(fraction * 100), generation, objects, int(pendingCount()));
         if (progress.dialog.wasCanceled())
             return;
 
         generation++;
+        // Cleared, the vector keeps its memory for the generation after next.
         nextStack.clear();
-        // Room for a doubling at once: growing a vector of a million states
-        // step by step moves them all again and again. Pages that stay
-        // unused are never touched, so the room costs no memory; the bound
-        // keeps the address space asked for within reason.
-        reserveNextStack(qint64(stack.size()) + std::min(stack.size(), 1 << 22));
+        inertNext = 0;
         for (RuleState& entry : stack) {
             const int childrenBefore = nextStack.size();
             takePending(entry);
             if (syncRandom)
                 RandomSources::setSeed(generationSeed);
             applyTakenState();
-            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore))
+            if (progress.cancelledMeanwhile(nextStack.size() - childrenBefore + 1))
                 return;
         }
         stack.swap(nextStack);
+        inertPending = inertNext;
     }
 }
 
@@ -301,7 +402,7 @@ void Builder::expandDepthFirst(Progress& progress)
     nextStack.append(stack.first());
     // The percentage moves only with the objects; most calls send none.
     int objectsShown = -1;
-    while (!nextStack.isEmpty() && objects < maxObjects && !pendingLimitHit) {
+    while (!nextStack.isEmpty() && objects < maxObjects) {
         if (objects != objectsShown) {
             objectsShown = objects;
             progress.show(int(100.0 * objects / maxObjects), generation, objects, nextStack.size());
@@ -315,7 +416,7 @@ void Builder::expandDepthFirst(Progress& progress)
         const int firstChild = nextStack.size();
         applyTakenState();
         std::reverse(nextStack.begin() + firstChild, nextStack.end());
-        if (progress.cancelledMeanwhile(nextStack.size() - firstChild))
+        if (progress.cancelledMeanwhile(nextStack.size() - firstChild + 1))
             return;
     }
 }
@@ -347,43 +448,58 @@ QMap<const Rule*, int> Builder::tableWithBudget(const QMap<const Rule*, int>& ta
     return remembered.result;
 }
 
-void Builder::reserveNextStack(qint64 entries)
+// The bound is never below an object limit that the build can be under,
+// so that it decides nothing that the limits would not decide as well.
+qint64 Builder::pendingBound() const
 {
-    if (entries <= nextStack.capacity())
-        return;
-    // Growing by at least half again keeps many small requests of one
-    // generation from copying the vector each time.
-    const qint64 grown = std::max(entries, qint64(nextStack.capacity()) * 3 / 2);
-    nextStack.reserve(int(std::min(grown, vectorCeiling)));
-}
-
-qint64 Builder::pendingLimit() const
-{
+    qint64 bound = std::max(qint64(maxObjects), largestScriptObjectLimit);
     if (ruleSet->getRecurseDepth())
-        return std::min(std::max(qint64(maxObjects), depthFirstPendingFloor), vectorCeiling);
-    return std::min(qint64(maxObjects), vectorCeiling);
+        bound = std::max(bound, depthFirstPendingFloor);
+    return std::min(bound, vectorCeiling);
 }
 
 int Builder::admitPendingCalls(qint64 children)
 {
-    if (pendingLimitHit)
+    const bool depthFirst = ruleSet->getRecurseDepth();
+    if (pendingLimitHit && !depthFirst)
         return 0;
-    const qint64 room = std::max(qint64(0), pendingLimit() - nextStack.size());
+    const qint64 room = std::max(qint64(0), pendingBound() - nextStack.size() - inertNext);
     if (children <= room)
         return int(children);
     pendingLimitHit = true;
-    pendingLimitActed = pendingLimit();
-    // Breadth-first, a generation whose next stack reached the limit is the
-    // last, so calls beyond the limit would never be applied: refusing them
-    // changes no result. The one trace they would have left is the colour
-    // stream's position after the build, for the pool colours they would
-    // have drawn (with "set rng old", where both streams are the C library's
-    // one generator, also the choices among definitions for the rest of the
-    // generation). A "set maxobjects" that raises the limit later in the
-    // same generation no longer lets the build go on.
-    // Depth-first, the build ends after the call being applied, so none of
-    // an action's children would ever be applied.
-    return ruleSet->getRecurseDepth() ? 0 : int(room);
+    // Breadth-first, pending calls beyond the bound outnumber any object
+    // limit in force when the generation ends, so the generation is the
+    // last: none of its children would ever be applied, and storing them
+    // would only cost time and memory. The one trace they would have left
+    // is the colour stream's position, for the pool colours they would have
+    // drawn (with "set rng old", where both streams are the C library's one
+    // generator, also the choices among definitions for the rest of the
+    // generation).
+    // Depth-first, the first children are applied next: as many as fit stay.
+    return depthFirst ? int(room) : 0;
+}
+
+bool Builder::skipsInertCalls(const Rule* rule, const Rule* callingRule, int newDepth, int calls)
+{
+    if (!inertCallsSkipped || state.seed != 0 ||
+        !std::binary_search(rulesInertWhenSpent.begin(), rulesInertWhenSpent.end(), rule))
+        return false;
+    int budget = newDepth;
+    if (rule != callingRule) {
+        const auto found = state.maxDepths.constFind(rule);
+        if (found == state.maxDepths.constEnd())
+            return false;
+        budget = *found;
+    }
+    if (budget > 0)
+        return false;
+    inertNext += calls;
+    return true;
+}
+
+bool Builder::cancelRequested(int work)
+{
+    return activeProgress && activeProgress->cancelledMeanwhile(work);
 }
 
 void Builder::applyTakenState()
@@ -395,7 +511,7 @@ void Builder::applyTakenState()
 
 bool Builder::isOutsideSizeLimits()
 {
-    const Matrix4f& frame = state.matrix;
+    const VelmoraCore::Math::AffineMatrix4f& frame = state.matrix;
     const float dimension = (frame * Vector3f(1, 1, 1) - frame * Vector3f(0, 0, 0)).length();
     if (maxDim != 0 && dimension > maxDim) {
         maxTerminated++;

@@ -46,10 +46,18 @@ public:
     QVector<RuleState>& getNextStack() { return nextStack; }
     // How many of `children` new pending calls an action may append to the
     // next stack (the first ones, in their order); fewer than asked once the
-    // pending calls reach their limit, which then ends the build.
+    // pending calls reach their bound.
     int admitPendingCalls(qint64 children);
-    // Room for this many entries in the next stack, made before they come.
-    void reserveNextStack(qint64 entries);
+    // Breadth-first, pending calls that would do nothing at all when applied
+    // (their rule's own depth budget spent, no rule to retire into, no branch
+    // seed) are counted, not stored: true when these `calls` of `rule`, made
+    // from the current state with `callingRule`'s budget set to `newDepth`
+    // (none when it is null), are such calls and have been counted.
+    bool skipsInertCalls(const Rule* rule, const Rule* callingRule, int newDepth, int calls);
+    // For an action that makes many children at once: gives the progress
+    // dialog its events when they are due, and tells whether the user
+    // pressed Cancel; `work` is what was done since the last call.
+    bool cancelRequested(int work);
     ColorPool* getColorPool() const { return colorPool.get(); }
     // Whether any call of the rule set draws a mesh, the one reader of the
     // parent snapshots that children made under transformation lists carry.
@@ -84,7 +92,9 @@ private:
     void takePending(RuleState& entry);
     void applyTakenState();
     bool isOutsideSizeLimits();
-    qint64 pendingLimit() const;
+    qint64 pendingBound() const;
+    // Breadth-first, the pending calls of the current generation, stored or not.
+    qint64 pendingCount() const { return stack.size() + inertPending; }
     void logReport() const;
 
     void setRaytracerCommand(const QString& name, QString value);
@@ -135,14 +145,25 @@ private:
     int generation = 0;
     int maxTerminated = 0;
     int minTerminated = 0;
-    // Set once an action was refused pending calls; the limit that refused.
+    // Set once an action was refused pending calls.
     bool pendingLimitHit = false;
-    qint64 pendingLimitActed = 0;
+    // The largest object limit that a "set maxobjects" of the rule set names.
+    qint64 largestScriptObjectLimit = 0;
+    // Whether calls that would do nothing are counted instead of stored; the
+    // rules whose calls do nothing once their budget is spent; how many such
+    // calls the current and the next generation hold.
+    bool inertCallsSkipped = false;
+    // Sorted: a binary search finds a rule sooner than a hash would.
+    QVector<const Rule*> rulesInertWhenSpent;
+    qint64 inertPending = 0;
+    qint64 inertNext = 0;
+    // The progress of the build under way, null outside build().
+    Progress* activeProgress = nullptr;
     bool snapshotsNeeded = true;
     // Tables with a budget set, by their source table. Depth-first, the
-    // tables of the few levels above the call being applied take turns, so
-    // a handful of them are remembered at once.
-    BudgetTable budgetTables[16];
+    // tables of the levels above the call being applied take turns, so
+    // enough of them for a few dozen levels are remembered at once.
+    BudgetTable budgetTables[64];
 };
 
 // Readers of the vector and matrix values of "set" statements.

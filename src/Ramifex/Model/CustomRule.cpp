@@ -63,11 +63,13 @@ void CustomRule::applyActionsWithBudget(Builder* builder, int newDepth)
     // rule. Writing it once into the state the actions copy gives all of
     // them one shared table, instead of one table per action that each
     // action would otherwise copy and change.
+    // The tables are moved, not copied, where they can be: every copy of a
+    // shared table counts its users up and down.
     State& state = builder->getState();
-    const QMap<const Rule*, int> depths = state.maxDepths;
+    QMap<const Rule*, int> depths = std::move(state.maxDepths);
     state.maxDepths = builder->tableWithBudget(depths, this, newDepth);
     applyActions(builder);
-    state.maxDepths = depths;
+    state.maxDepths = std::move(depths);
 }
 
 void CustomRule::retire(Builder* builder)

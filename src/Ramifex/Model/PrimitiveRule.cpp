@@ -5,6 +5,9 @@
 #include "VelmoraCore/Logging/Logging.h"
 #include "VelmoraCore/Misc/ColorUtils.h"
 
+#include <cstring>
+
+using VelmoraCore::Math::AffineMatrix4f;
 using VelmoraCore::Math::Matrix4f;
 using VelmoraCore::Math::Vector3f;
 using VelmoraCore::Misc::ColorUtils;
@@ -24,9 +27,26 @@ QString nameOf(PrimitiveRule::PrimitiveType type)
     return names[type];
 }
 
+// Neighbouring primitives mostly share their colour, so the last conversion
+// is kept and handed out again for the same bits.
 Vector3f rgbOf(Vector3f hsv)
 {
-    return ColorUtils::HSVtoRGB(hsv.x, hsv.y, hsv.z);
+    struct Conversion {
+        quint32 hsvBits[3];
+        Vector3f rgb;
+        bool made;
+    };
+    thread_local Conversion last{};
+    quint32 bits[3];
+    std::memcpy(bits, &hsv.x, sizeof(float));
+    std::memcpy(bits + 1, &hsv.y, sizeof(float));
+    std::memcpy(bits + 2, &hsv.z, sizeof(float));
+    if (!last.made || std::memcmp(bits, last.hsvBits, sizeof bits) != 0) {
+        std::memcpy(last.hsvBits, bits, sizeof bits);
+        last.rgb = ColorUtils::HSVtoRGB(hsv.x, hsv.y, hsv.z);
+        last.made = true;
+    }
+    return last.rgb;
 }
 
 } // namespace
@@ -51,7 +71,7 @@ void PrimitiveRule::apply(Builder* builder)
         return;
     }
     sendColor(builder);
-    const Matrix4f& m = builder->getState().matrix;
+    const AffineMatrix4f& m = builder->getState().matrix;
     Rendering::Renderer* renderer = builder->getRenderer();
     const Vector3f origin = m * Vector3f(0, 0, 0);
     switch (type) {
@@ -99,7 +119,7 @@ void PrimitiveRule::drawMesh(Builder* builder) const
     renderer->setPreviousColor(rgbOf(previous->hsv));
     renderer->setPreviousAlpha(previous->alpha);
     const Matrix4f& p = previous->matrix;
-    const Matrix4f& m = state.matrix;
+    const AffineMatrix4f& m = state.matrix;
     const Vector3f startBase = p * Vector3f(0, 0, 0);
     const Vector3f endBase = m * Vector3f(0, 0, 0);
     renderer->drawMesh(startBase, p * Vector3f(1, 0, 0) - startBase, p * Vector3f(0, 1, 0) - startBase, endBase,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ramifex/Model/PreviousState.h"
+#include "VelmoraCore/Math/AffineMatrix4f.h"
 #include "VelmoraCore/Math/Matrix4f.h"
 #include "VelmoraCore/Math/Vector3f.h"
 
@@ -22,10 +23,26 @@ public:
     // made under a transformation list get it; shareable among them.
     SharedPreviousState makeSnapshot() const;
     void setPreviousState(SharedPreviousState snapshot) { previous = std::move(snapshot); }
+    // The budget of `rule` becomes `depth`. Written only when it changes, so
+    // that the many states sharing one table go on sharing it.
+    void setBudget(const Rule* rule, int depth)
+    {
+        const auto found = maxDepths.constFind(rule);
+        if (found == maxDepths.constEnd() || *found != depth)
+            maxDepths.insert(rule, depth);
+    }
+    // Takes the frame and colour of `s`, nothing else.
+    void copyFrameFrom(const State& s)
+    {
+        matrix = s.matrix;
+        hsv = s.hsv;
+        alpha = s.alpha;
+    }
     // Null at the top level, where no parent frame exists.
     const PreviousState* getPreviousState() const { return previous.data(); }
 
-    VelmoraCore::Math::Matrix4f matrix;
+    // Stored without its constant last row: states are kept by the million.
+    VelmoraCore::Math::AffineMatrix4f matrix;
     VelmoraCore::Math::Vector3f hsv{0, 1, 1};
     float alpha = 1;
     QMap<const Rule*, int> maxDepths;

@@ -16,7 +16,7 @@ TriangleRule::TriangleRule(VelmoraCore::Math::Vector3f p1, VelmoraCore::Math::Ve
 void TriangleRule::apply(Builder* builder)
 {
     sendColor(builder);
-    const VelmoraCore::Math::Matrix4f& m = builder->getState().matrix;
+    const VelmoraCore::Math::AffineMatrix4f& m = builder->getState().matrix;
     builder->getRenderer()->drawTriangle(m * p1, m * p2, m * p3, primitiveClass);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <thread>
+
 namespace VelmoraCore {
 namespace GLEngine {
 
@@ -44,25 +47,37 @@ void AccumulationBuffer::addLayer(const std::vector<Vector3f>& sums, const std::
     }
 }
 
-QImage AccumulationBuffer::toImage() const
+QImage AccumulationBuffer::toImage(int threads) const
 {
     QImage image(width, height, QImage::Format_RGB32);
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const std::size_t pixelsPerLine = std::size_t(image.bytesPerLine()) / sizeof(QRgb);
+    // Each thread converts a band of rows, reading each column's run of the
+    // band in order; no two threads write to the same image line.
+    auto convertRows = [&](int top, int bottom) {
+        for (int x = 0; x < width; x++)
+            for (int y = top; y < bottom; y++)
+                bits[std::size_t(y) * pixelsPerLine + x] = pixel(indexOf(x, y));
+    };
+    const int bands = std::max(1, std::min(threads, height));
     QMutexLocker lock(&mutex);
-    for (int y = 0; y < height; y++) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; x++) {
-            const std::size_t i = indexOf(x, y);
-            const double w = weights[i];
-            if (w == 0) {
-                line[x] = qRgb(0, 0, 0);
-                continue;
-            }
-            const double scale = 1 / w;
-            const Vector3f c = colors[i];
-            line[x] = qRgb(channel(c.x * scale), channel(c.y * scale), channel(c.z * scale));
-        }
-    }
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; band++)
+        helpers.emplace_back(convertRows, band * height / bands, (band + 1) * height / bands);
+    convertRows(0, height / bands);
+    for (std::thread& helper : helpers)
+        helper.join();
     return image;
+}
+
+QRgb AccumulationBuffer::pixel(std::size_t i) const
+{
+    const double w = weights[i];
+    if (w == 0)
+        return qRgb(0, 0, 0);
+    const double scale = 1 / w;
+    const Vector3f c = colors[i];
+    return qRgb(channel(c.x * scale), channel(c.y * scale), channel(c.z * scale));
 }
 
 } // namespace GLEngine

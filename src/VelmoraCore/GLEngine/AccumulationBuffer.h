@@ -28,12 +28,17 @@ public:
     // indexOf.
     void addLayer(const std::vector<Math::Vector3f>& sums, const std::vector<double>& layerWeights);
     // Each pixel's colour over its weight; pixels without weight are black.
-    QImage toImage() const;
+    // The final image, read once the workers are done, is converted on as
+    // many threads as rendered it: the sums lie in the caches of their cores.
+    QImage toImage(int threads = 1) const;
 
     int getWidth() const { return width; }
     int getHeight() const { return height; }
 
 private:
+    // The final colour of the pixel at index i.
+    QRgb pixel(std::size_t i) const;
+
     int width;
     int height;
     std::vector<Math::Vector3f> colors;

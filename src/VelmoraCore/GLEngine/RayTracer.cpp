@@ -292,7 +292,7 @@ QImage RayTracer::calculateImage(int w, int h)
     startWorkers();
     startJobs(progressBox);
 
-    const QImage image = buffer->toImage();
+    const QImage image = buffer->toImage(maxThreads);
     copies.clear();
     INFO(QString("Time: %1s for %2 pixels.").arg(QString::number(clock.elapsed() / 1000.0)).arg(qint64(w) * h));
     if (progressBox)
@@ -363,11 +363,11 @@ void RayTracer::startJobs(ProgressBox* box)
     int shown = 0;
     int done = completed.value();
     while (done < totalJobs) {
-        // Wakes on every finished job, and in time for the next preview; a
-        // cancel pressed while events were processed is acted on at once.
+        // Wakes when the last job is done, and in time for the next preview;
+        // a cancel pressed while events were processed is acted on at once.
         const qint64 untilPreview = lastPreview + previewIntervalMs - clock.elapsed() + 1;
         if (!(box && box->canceled))
-            done = completed.waitForChange(done, ulong(std::clamp<qint64>(untilPreview, 1, previewIntervalMs)));
+            done = completed.waitUntil(totalJobs, ulong(std::clamp<qint64>(untilPreview, 1, previewIntervalMs)));
         if (box) {
             if (box->canceled)
                 cancelJobs();

@@ -27,8 +27,8 @@ class WorkerSync;
 // the whole image) from a shared counter until none are left, and adds each
 // job's result into the shared buffer. The ray tracer sets up a prototype
 // and makes the other workers as copies of it; each has its own random
-// stream, sampler, mailbox and grid walk, and shares the scene, the grid's
-// cells, the filter and the buffer, which are only read during a run.
+// stream, sampler, mailbox and grid walk; it shares the scene, the grid's
+// cells and the filter, which are only read during a run, and the buffer.
 class alignas(64) RenderThread : public QThread {
 public:
     enum Mode { Columns = 0, Layers = 1 };

@@ -39,7 +39,8 @@ public:
     // A box without extent on an axis is widened a little there, so that
     // every cell has a size and a flat scene is still walked.
     VoxelStepper(Math::Vector3f gridMin, Math::Vector3f gridMax, int steps);
-    // Shares the cells; the cells are only read once the copies exist.
+    // Shares the cells, which must be complete (finishRegistration) by then:
+    // from the first copy on they are only read.
     VoxelStepper(const VoxelStepper& other) = default;
     VoxelStepper& operator=(const VoxelStepper&) = delete;
 

@@ -9,7 +9,8 @@ int WorkerSync::increment()
 {
     QMutexLocker lock(&mutex);
     const int result = ++count;
-    condition.wakeAll();
+    if (result >= wakeAt)
+        condition.wakeAll();
     return result;
 }
 
@@ -26,11 +27,14 @@ int WorkerSync::value() const
     return count;
 }
 
-int WorkerSync::waitForChange(int seen, unsigned long timeoutMs)
+int WorkerSync::waitUntil(int target, unsigned long timeoutMs)
 {
     QMutexLocker lock(&mutex);
-    if (count == seen)
+    if (count < target) {
+        wakeAt = target;
         condition.wait(&mutex, timeoutMs);
+        wakeAt = std::numeric_limits<int>::max();
+    }
     return count;
 }
 

@@ -110,18 +110,6 @@ void MersenneTwister::reload()
     left = N;
 }
 
-MersenneTwister::uint32 MersenneTwister::randInt()
-{
-    if (left == 0)
-        reload();
-    --left;
-    uint32 y = state[next++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    return y ^ (y >> 18);
-}
-
 MersenneTwister::uint32 MersenneTwister::randInt(uint32 n)
 {
     uint32 mask = n;

@@ -19,8 +19,19 @@ public:
     void seed();
     void seed(uint32 s);
 
-    // The next 32-bit word.
-    uint32 randInt();
+    // The next 32-bit word. Inline: the ray tracer's samplers draw several
+    // per pixel.
+    uint32 randInt()
+    {
+        if (left == 0)
+            reload();
+        --left;
+        uint32 y = state[next++];
+        y ^= y >> 11;
+        y ^= (y << 7) & 0x9d2c5680u;
+        y ^= (y << 15) & 0xefc60000u;
+        return y ^ (y >> 18);
+    }
     // A number in [0, n], both ends included, without the bias of a modulo.
     uint32 randInt(uint32 n);
     // A number in [0, 1], both ends included.

@@ -76,11 +76,6 @@ int RandomNumberGenerator::getInt(int max)
     return range > 0 ? static_cast<int>(std::rand() % range) : 0;
 }
 
-double RandomNumberGenerator::getDouble()
-{
-    return mt ? mt->randDouble() : std::rand() / 2147483647.0;
-}
-
 float RandomNumberGenerator::signedUnit()
 {
     return static_cast<float>(2 * getDouble() - 1);

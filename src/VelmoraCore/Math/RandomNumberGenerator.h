@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QVector>
+
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,8 +28,9 @@ public:
     int getInt();
     // A number in [0, max], both ends included.
     int getInt(int max);
-    // A number in [0, 1], both ends included.
-    double getDouble();
+    // A number in [0, 1], both ends included. Inline: the ray tracer's
+    // samplers draw several per pixel.
+    double getDouble() { return mt ? mt->randDouble() : std::rand() / 2147483647.0; }
 
     // A uniform point in the unit disc (z = 0) and in the unit ball.
     Vector3f getUniform2D();

@@ -185,12 +185,29 @@ void TestBuilder::limitsAndReport_data()
     QTest::newRow("thousandfold growth within one generation")
         << "set maxobjects 2000\nrule r { box 1000 * { x 1 } r }\nr" << 1
         << QStringList{pendingReached.arg(2000), useMaxObjectsLonger};
-    QTest::newRow("depth-first a billion children of one call")
-        << "set recursion depth\n" + billionBoxes << 0
-        << QStringList{pendingReached.arg(1 << 22), useMaxObjectsLonger};
+    QTest::newRow("a later statement of the generation raises the limit")
+        << "set maxobjects 10\n20 * { x 1 } box\nset maxobjects 100" << 20 << QStringList();
+    // One level of production per loop would overflow the call stack.
+    QTest::newRow("thirty-five thousand repeating loops")
+        << QString("2 * { x 1 } ").repeated(35000) + "box" << 0
+        << QStringList{pendingReached.arg(100000), useMaxObjectsLonger};
+    QTest::newRow("depth-first the first children of a billion are kept")
+        << "set recursion depth\nset maxobjects 10\n" + billionBoxes << 10
+        << QStringList{objectsReached.arg(10), useMaxObjects, pendingReached.arg(10), useMaxObjectsLonger};
     QTest::newRow("depth-first the pending calls may outnumber the object limit")
         << "set recursion depth\nset maxobjects 10\n1000 * { x 1 } box" << 10
         << QStringList{objectsReached.arg(10), useMaxObjects};
+    // Calls whose rule's budget is spent do nothing, yet they are pending
+    // calls all the same: they fill the pending limit, make a generation
+    // and meet the size limits.
+    QTest::newRow("spent calls count as pending")
+        << "rule r md 1 { 10 * { x 1 } r box set maxobjects 10 }\nr" << 0
+        << QStringList{pendingReached.arg(10), useMaxObjectsLonger};
+    QTest::newRow("spent calls make a generation")
+        << "set maxdepth 3\nrule r md 1 { r }\nr" << 0 << QStringList{generationsReached.arg(3), useMaxdepth};
+    QTest::newRow("spent calls meet the size limits")
+        << "rule r md 1 { { s 10 } r }\n{ s 0.1 } r\nset maxsize 0.5" << 0
+        << QStringList{"Terminated 1 branches, because the dimension was greater than max size (0.5)"};
     QTest::newRow("max size drops large branches")
         << "set maxsize 0.5\n{ s 0.2 } box\n{ s 0.4 } box\nbox" << 1
         << QStringList{"Terminated 2 branches, because the dimension was greater than max size (0.5)"};
@@ -523,6 +540,8 @@ void TestBuilder::cancel_data()
     QTest::addColumn<int>("cancelAfterBoxes");
 
     QTest::newRow("depth-first build that sends nothing") << "set recursion depth\nrule r { r r }\nr" << 0;
+    QTest::newRow("while one action makes its children")
+        << "set recursion depth\n" + QString("2 * { x 1 } ").repeated(5000) + "box" << 0;
     QTest::newRow("in the middle of one breadth-first generation")
         << "set maxobjects 1000000\n300 * { y 1 } r\nrule r { 300 * { x 1 } box }" << 1;
 }

@@ -1,0 +1,274 @@
+#include "ScriptFixture.h"
+
+#include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/Sphere.h"
+
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+using RamifexTest::ScriptFixture;
+using VelmoraCore::GLEngine::Sphere;
+
+namespace {
+
+const QString started = "I:Initializing JavaScript environment.";
+const QString completed = "I:Script completed without errors.";
+
+// The text a program hands to Debug.Info last.
+QString lastInfo(const ScriptFixture& fixture)
+{
+    const QStringList infos = fixture.log.infos();
+    return infos.size() >= 2 ? infos[infos.size() - 2] : QString("<no info>");
+}
+
+QString describe(const Sphere* sphere)
+{
+    QStringList numbers;
+    for (float value : {sphere->centre.x, sphere->centre.y, sphere->centre.z, sphere->radius})
+        numbers << QString::number(value);
+    for (float value : sphere->primaryColor)
+        numbers << QString::number(value);
+    return numbers.join(' ');
+}
+
+} // namespace
+
+class TestScriptRunner : public QObject {
+    Q_OBJECT
+private slots:
+    void runLog_data();
+    void runLog();
+    void vector3_data();
+    void vector3();
+    void worldAddsSpheres_data();
+    void worldAddsSpheres();
+    void viewerDrawsTheSpheresAtItsNextRepaint();
+    void progressDialogAndMessages();
+    void mouseButton_data();
+    void mouseButton();
+    void buildIsNotEnteredDuringARun();
+    void closingTheWindowStopsAnEndlessProgram();
+};
+
+void TestScriptRunner::runLog_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("saved");
+    // "$DIR" stands for the working directory the run names.
+    QTest::addColumn<QStringList>("expected");
+    const QString saved = "I:Working directory: $DIR";
+    QTest::newRow("empty program") << "#javascript" << true << QStringList{started, saved, completed};
+    QTest::newRow("unsaved tab")
+        << "#javascript" << false
+        << QStringList{started, saved, "W:Filenames are relative to the script location, but this script is not saved.",
+                       completed};
+    QTest::newRow("every marker goes, in any case")
+        << "#JavaScript\nDebug.Info('#javaSCRIPT' + 'left');" << true
+        << QStringList{started, saved, "I:left", completed};
+    QTest::newRow("uncaught throw on line 3")
+        << "#javascript\nvar a = 1;\nthrow 'broken ' + a;" << true
+        << QStringList{started, saved, "W:Uncaught exception at line 3:broken 1"};
+    QTest::newRow("syntax error") << "#javascript\n\nvar = ;" << true
+                                  << QStringList{started, saved, "W:Uncaught exception at line 3:SyntaxError: Parse error"};
+    QTest::newRow("a script object's failure ends the run")
+        << "#javascript\nBuilder.load('missing.vxl');\nDebug.Info('not reached');" << true
+        << QStringList{started, saved, "W:Cannot read file $DIR/missing.vxl: No such file or directory."};
+    QTest::newRow("a World function on another object")
+        << "#javascript\nvar other = { f: World.addSphere };\nother.f(new Vector3(0, 0, 0), 1);" << true
+        << QStringList{started, saved, "W:Uncaught exception at line 3:TypeError: addSphere must be called on the World object."};
+    QTest::newRow("sleeps of no time") << "#javascript\nDebug.Sleep(0);\nDebug.Sleep(-1);" << true
+                                       << QStringList{started, saved, completed};
+}
+
+void TestScriptRunner::runLog()
+{
+    QFETCH(QString, program);
+    QFETCH(bool, saved);
+    QFETCH(QStringList, expected);
+    ScriptFixture fixture;
+    if (saved)
+        fixture.runSaved(program);
+    else
+        fixture.runUnsaved(program);
+    expected.replaceInStrings("$DIR", saved ? fixture.programs() : QDir::currentPath());
+    QCOMPARE(fixture.lines(), expected);
+}
+
+void TestScriptRunner::vector3_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("three numbers") << "new Vector3(1, 2, 3).toString()" << "(1,2,3)";
+    QTest::newRow("without new") << "Vector3(1, 2, 3).toString()" << "(1,2,3)";
+    QTest::newRow("two numbers give zero") << "new Vector3(1, 2).toString()" << "(0,0,0)";
+    QTest::newRow("arguments converted to numbers") << "new Vector3('4', true, null).toString()" << "(4,1,0)";
+    QTest::newRow("6 significant digits") << "new Vector3(0.5, 1, 1e-7).toString()" << "(0.5,1,1e-07)";
+    QTest::newRow("floats") << "new Vector3(0.1, 0, 0).x" << QString::number(double(0.1f), 'g', 17);
+    QTest::newRow("length") << "new Vector3(1, 2, 2).length()" << "3";
+    QTest::newRow("properties written")
+        << "(function() { var v = new Vector3(); v.y = 7; v.z = -1; return v.toString(); })()" << "(0,7,-1)";
+    QTest::newRow("add changes only the target")
+        << "(function() { var v = new Vector3(1, 2, 3), w = new Vector3(10, 20, 30); v.add(w);"
+           " return v.toString() + w.toString(); })()"
+        << "(11,22,33)(10,20,30)";
+    QTest::newRow("add takes a plain object")
+        << "(function() { var v = new Vector3(1, 1, 1); v.add({x: 1, y: 2, z: 3}); return v.toString(); })()"
+        << "(2,3,4)";
+    QTest::newRow("prototype of the constructor") << "String(Vector3.prototype.toString())" << "(0,0,0)";
+}
+
+void TestScriptRunner::vector3()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, shown);
+    ScriptFixture fixture;
+    fixture.runSaved("#javascript\nDebug.Info(" + expression + ");");
+    QCOMPARE(fixture.lines().last(), completed);
+    QCOMPARE(lastInfo(fixture), shown);
+}
+
+void TestScriptRunner::worldAddsSpheres_data()
+{
+    QTest::addColumn<QString>("program");
+    // Centre, radius and RGBA of each sphere in the viewer.
+    QTest::addColumn<QStringList>("spheres");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("red and opaque at the start")
+        << "World.addSphere(new Vector3(1, 2, 3), 0.5);" << QStringList{"1 2 3 0.5 1 0 0 1"} << QStringList();
+    QTest::newRow("colour for later spheres, plain object as centre")
+        << "World.setColor(new Vector3(0, 1, 0), 0.5); World.addSphere({x: -1, y: 0, z: 4}, 2);"
+        << QStringList{"-1 0 4 2 0 1 0 0.5"} << QStringList();
+    QTest::newRow("the slots") << "World.setColor2(new Vector3(0, 0, 1), 1); World.addSphere2(new Vector3(0, 1, 0), 3);"
+                               << QStringList{"0 1 0 3 0 0 1 1"} << QStringList();
+    QTest::newRow("clear empties the viewer")
+        << "World.addSphere(new Vector3(0, 0, 0), 1); World.clear(); World.addSphere(new Vector3(5, 0, 0), 1);"
+        << QStringList{"5 0 0 1 1 0 0 1"} << QStringList();
+    QTest::newRow("one argument")
+        << "World.addSphere(new Vector3(0, 0, 0)); World.setColor(new Vector3(0, 1, 0));"
+           " World.addSphere(new Vector3(0, 0, 0), 1, 2);"
+        << QStringList()
+        << QStringList{"addSphere expected two arguments..", "setColor expected two arguments..",
+                       "addSphere expected two arguments.."};
+    QTest::newRow("not finite")
+        << "World.addSphere(new Vector3(0, 0/0, 0), 1); World.addSphere({x: 1, y: 2}, 1);"
+           " World.addSphere(new Vector3(0, 0, 0), 1/0);"
+        << QStringList()
+        << QStringList{"addSphere: the centre (0,nan,0) and the radius 1 must be finite numbers; no sphere was added.",
+                       "addSphere: the centre (1,2,nan) and the radius 1 must be finite numbers; no sphere was added.",
+                       "addSphere: the centre (0,0,0) and the radius inf must be finite numbers; no sphere was added."};
+}
+
+void TestScriptRunner::worldAddsSpheres()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, spheres);
+    QFETCH(QStringList, warnings);
+    ScriptFixture fixture;
+    fixture.runSaved("#javascript\n" + program);
+    QCOMPARE(fixture.log.warnings(), warnings);
+    QStringList shown;
+    for (auto* object : fixture.window->getEngine()->getObjects()) {
+        auto* sphere = dynamic_cast<Sphere*>(object);
+        QVERIFY(sphere);
+        shown << describe(sphere);
+    }
+    QCOMPARE(shown, spheres);
+}
+
+void TestScriptRunner::viewerDrawsTheSpheresAtItsNextRepaint()
+{
+    ScriptFixture fixture;
+    auto* engine = fixture.window->getEngine();
+    engine->setBackgroundColor(Qt::black);
+    fixture.runSaved("#javascript\nWorld.setColor(new Vector3(0, 1, 0), 1);\n"
+                     "World.addSphere(new Vector3(0, 0, 0), 4);");
+    engine->requireRedraw();
+    QTest::qWait(200);
+    const QImage image = engine->grabFrameBuffer();
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    QVERIFY2(centre.green() > 100 && centre.red() < 60 && centre.blue() < 60, qPrintable(centre.name()));
+}
+
+void TestScriptRunner::progressDialogAndMessages()
+{
+    ScriptFixture fixture;
+    // At each message: its text, then the label and value of every shown
+    // progress dialog.
+    QStringList seen;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        QString state = box->windowTitle() + " " + box->text() + ":";
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget))
+                if (dialog->isVisible())
+                    state += QString(" %1=%2").arg(dialog->labelText()).arg(dialog->value());
+        seen << state;
+        box->accept();
+    });
+    answerer.start(20);
+    fixture.runSaved("#javascript\nDebug.ShowProgress('first'); Debug.ShowProgress('second');\n"
+                     "Debug.SetProgress(0.5); Debug.Message('half');\n"
+                     "Debug.SetProgress(0.0015); Debug.Message('start');\n"
+                     "Debug.HideProgress(); Debug.Message('gone');\n"
+                     "Debug.SetProgress(1); Debug.ShowProgress('left open');");
+    QCOMPARE(seen, (QStringList{"JavaScript Message half: second=500", "JavaScript Message start: second=1",
+                                "JavaScript Message gone:"}));
+    QCOMPARE(fixture.lines().last(), completed);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog*>(widget));
+}
+
+void TestScriptRunner::mouseButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QStringList>("ending");
+    QTest::newRow("left goes on") << int(Qt::LeftButton) << QStringList{"I:after", completed};
+    QTest::newRow("right ends the run") << int(Qt::RightButton) << QStringList{"W:"};
+}
+
+void TestScriptRunner::mouseButton()
+{
+    QFETCH(int, button);
+    QFETCH(QStringList, ending);
+    ScriptFixture fixture;
+    QWindow* window = fixture.window->windowHandle();
+    QString status;
+    QTimer::singleShot(200, [&] {
+        status = fixture.window->statusBar()->currentMessage();
+        QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
+    });
+    fixture.runSaved("#javascript\nDebug.waitForMouseButton();\nDebug.Info('after');");
+    QTest::mouseRelease(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(status, QString("Left Mousebutton to continue, right to quit."));
+    QCOMPARE(fixture.lines().mid(2), ending);
+}
+
+void TestScriptRunner::buildIsNotEnteredDuringARun()
+{
+    ScriptFixture fixture;
+    // The engine lets the window handle events while a program runs.
+    QTimer::singleShot(100, fixture.window, [&] { fixture.window->render(); });
+    fixture.runSaved("#javascript\nvar start = Date.now();\nwhile (Date.now() - start < 500) {}\nDebug.Info('done');");
+    QCOMPARE(fixture.lines().count(started), 1);
+    QCOMPARE(fixture.lines().last(), completed);
+}
+
+void TestScriptRunner::closingTheWindowStopsAnEndlessProgram()
+{
+    ScriptFixture fixture;
+    QTimer::singleShot(300, fixture.window, [&] { fixture.window->close(); });
+    fixture.runSaved("#javascript\nwhile (true) {}");
+    QCOMPARE(fixture.lines().last(), QString("W:The script was stopped, because the main window is closing."));
+    // The window goes once the run has unwound.
+    QTRY_VERIFY(fixture.window.isNull());
+}
+
+RAMIFEX_WINDOW_TEST_MAIN(TestScriptRunner)
+#include "tst_scriptrunner.moc"
