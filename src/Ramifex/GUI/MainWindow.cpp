@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -72,6 +73,7 @@ namespace {
 
 const int maxRecentFiles = 5;
 const int normalMargin = 4;
+const int aboutBoxMinimumWidth = 800;
 const char* const scriptFilter = "VexelScript (*.vxl);;All Files (*.*)";
 const char* const projectHomeAddress = "https://ramifex.example.org/";
 const char* const referenceAddress = "https://ramifex.example.org/reference.html";
@@ -136,7 +138,12 @@ void MainWindow::about()
     box.setText(text);
     box.setWindowTitle(QStringLiteral("About Ramifex"));
     box.setIconPixmap(QPixmap(miscDir + QDir::separator() + QStringLiteral("icon.jpg")));
-    box.setMinimumWidth(800);
+    box.setMinimumWidth(aboutBoxMinimumWidth);
+    // A message box fixes its own size from its text on every show, so the
+    // minimum width alone is overruled; a row as wide as the minimum is not.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(aboutBoxMinimumWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
 }
 
@@ -623,6 +630,10 @@ void MainWindow::insertTabPage(QString fileName)
 
     const int index = tabBar->addTab(tabTitle(info));
     tabBar->setCurrentIndex(index);
+    // The stack hands the keyboard on only from an editor that had it, so a
+    // new tab opened from the viewer, a menu or an empty window would leave
+    // the next keystrokes with nowhere to go.
+    editor->setFocus(Qt::OtherFocusReason);
     // Connected after loading, so that loading leaves the tab unmodified.
     connect(editor->document(), &QTextDocument::contentsChanged, this, &MainWindow::documentWasModified);
 }

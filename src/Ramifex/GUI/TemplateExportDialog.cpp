@@ -565,6 +565,9 @@ void TemplateExportDialog::readTemplates(QString path)
 
 void TemplateExportDialog::showNoTemplates(const QString& path)
 {
+    // What OK exports is what the dialog shows: nothing, not the template
+    // of the folder read before.
+    templ = Model::Rendering::Template();
     templateTextEdit->clear();
     modifiedTemplateText.clear();
     descriptionTextBrowser->setPlainText("Unable to read templates from: " + path);

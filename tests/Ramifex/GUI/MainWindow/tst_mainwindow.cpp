@@ -109,6 +109,7 @@ private slots:
     void welcomeLinesAndLogColours();
 
     void newTabsAreNamedUniquely();
+    void newAndOpenedTabsTakeTheKeyboard();
     void editingSavingAndUndoMoveTheMarker();
     void openAsksForAFile();
     void saveAsNamesTheTabAndSaveWritesWithoutAsking();
@@ -257,6 +258,23 @@ void TestMainWindow::newTabsAreNamedUniquely()
     QVERIFY(answer->answered());
     fixture.window->newFile();
     QCOMPARE(tabTitles(fixture.window), (QStringList{"Default.vxl", "Unnamed*", "Unnamed 2*", "Unnamed 1*"}));
+}
+
+// What the user types after opening a tab goes into it, also when the
+// keyboard was elsewhere or the closed tab's editor had it.
+void TestMainWindow::newAndOpenedTabsTakeTheKeyboard()
+{
+    WindowFixture fixture;
+    fixture.window->closeTab();
+    fixture.window->getEngine()->setFocus();
+    fixture.window->newFile();
+    QTRY_COMPARE(QApplication::focusWidget(), fixture.editor());
+    QTest::keyClicks(QApplication::focusWidget(), "box");
+    QVERIFY(fixture.editor()->toPlainText().startsWith("box"));
+
+    fixture.window->getEngine()->setFocus();
+    fixture.window->loadFile(fixture.path("Examples/b.vxl"));
+    QTRY_COMPARE(QApplication::focusWidget(), fixture.editor());
 }
 
 void TestMainWindow::editingSavingAndUndoMoveTheMarker()

@@ -35,6 +35,7 @@ QStringList logRows(MainWindow& window)
 struct AboutBox {
     QString text;
     QString title;
+    int width = 0;
     bool shown = false;
 };
 
@@ -45,6 +46,7 @@ AboutBox runAbout(MainWindow& window)
         if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             seen.text = box->text();
             seen.title = box->windowTitle();
+            seen.width = box->width();
             seen.shown = true;
             box->accept();
         }
@@ -92,6 +94,8 @@ void TestMainWindowStartUp::aboutBoxShowsTheVersion()
     const AboutBox box = runAbout(window);
     QVERIFY(box.shown);
     QCOMPARE(box.title, QString("About Ramifex"));
+    // The message box sizes itself from its text and ignores a plain minimum width.
+    QVERIFY2(box.width >= 800, qPrintable(QString::number(box.width)));
     QVERIFY(box.text.contains("Ramifex " + LongVersion));
     QVERIFY(!box.text.contains("$VERSION$"));
 }

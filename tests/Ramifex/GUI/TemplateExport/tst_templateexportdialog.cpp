@@ -113,6 +113,7 @@ private slots:
     void readTemplates();
     void missingAndUsedPrimitives();
     void brokenTemplateShowsItsError();
+    void folderWithoutTemplatesLeavesNoneToExport();
     void editedTemplateAppliesOnTabSwitch();
     void saveModificationsKeepsTheText_data();
     void saveModificationsKeepsTheText();
@@ -352,6 +353,22 @@ void TestTemplateExportDialog::brokenTemplateShowsItsError()
     QCOMPARE(dialog->findChild<QTextBrowser*>("descriptionTextBrowser")->toPlainText(), capture.warnings()[0]);
     QCOMPARE(dialog->findChild<QTableWidget*>("primitivesTableWidget")->rowCount(), 0);
     QVERIFY(dialog->getTemplate().getPrimitives().isEmpty());
+}
+
+// A folder chosen after another shows no template, so OK must not export
+// the one that was shown before.
+void TestTemplateExportDialog::folderWithoutTemplatesLeavesNoneToExport()
+{
+    QTemporaryDir withTemplate;
+    QTemporaryDir empty;
+    writeFile(withTemplate.filePath("Sunflow-Colored.rendertemplate"),
+              "<template><primitive name='box'>x</primitive></template>");
+    auto dialog = openDialog(800, 600, {"box"});
+    dialog->readTemplates(withTemplate.path());
+    QVERIFY(!dialog->getTemplate().getPrimitives().isEmpty());
+    dialog->readTemplates(empty.path());
+    QVERIFY(dialog->getTemplate().getPrimitives().isEmpty());
+    QVERIFY(dialog->getTemplate().getName().isEmpty());
 }
 
 // Switching back to the settings applies an edited template without
