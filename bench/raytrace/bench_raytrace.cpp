@@ -1,9 +1,10 @@
 // Times the ray tracer on one fixed scene (LatticeScene) at 800 x 600: one
-// sample per pixel with shadows on 1, 2, 4, 8 threads and all cores, then the
-// default quality on all cores. The same scene goes to POV-Ray 3.7 as a
-// scene file, and when `povray` is installed it renders it with +Q5 -A (one
-// sample per pixel, shadows) on the same thread counts, so both times and
-// their ratio come from one run on one machine.
+// sample per pixel with shadows on 1, 2, 4, 8 threads and all cores, the
+// same at samples 4 on 1 and 8 threads (where a render's fixed costs weigh
+// sixteen times less), then the default quality on all cores. The same scene
+// goes to POV-Ray 3.7 as a scene file, and when `povray` is installed it
+// renders it with +Q5 -A (one sample per pixel, shadows) on the same thread
+// counts, so both times and their ratio come from one run on one machine.
 //
 // Run it under an X server (xvfb-run -a bench_raytrace [output-folder]):
 // the viewer needs an OpenGL context for the camera matrices. The pictures
@@ -107,9 +108,9 @@ QString lightText(Vector3f light)
     return QString("%1,%2,%3").arg(light.x).arg(light.y).arg(light.z);
 }
 
-RaytracerCommandList singleSample(int threads, Vector3f light)
+RaytracerCommandList singleSample(int threads, Vector3f light, int samples = 1)
 {
-    return {{"samples", "1"},
+    return {{"samples", QString::number(samples)},
             {"ambient-occlusion-samples", "0"},
             {"shadows", "true"},
             {"max-threads", QString::number(threads)},
@@ -229,6 +230,19 @@ int main(int argc, char** argv)
         std::printf("\n");
         std::fflush(stdout);
     }
+
+    // The same work per ray in a render sixteen times as long: what the
+    // fixed costs of a render (starting the workers, the final image) take
+    // from the speed-up above, and what is left of it per thread.
+    const int longSamples = 4;
+    auto longRender = [&](int threads) {
+        return fastestOf(runsPerFigure, [&] { return raytrace(*viewer, singleSample(threads, light, longSamples), {}); });
+    };
+    const Timing longOne = longRender(1), longEight = longRender(8);
+    std::printf("(i) at samples %d (%d times the rays, fixed costs the same): 1 thread %.3f s, 8 threads %.3f s, "
+                "speed-up %.2f\n",
+                longSamples, longSamples * longSamples, longOne.seconds(), longEight.seconds(),
+                longOne.seconds() / longEight.seconds());
 
     const Timing defaults = raytrace(*viewer, {{"light", lightText(light)}},
                                      QDir(folder).filePath("lattice-ramifex-defaults.png"));
