@@ -1237,8 +1237,10 @@ void MainWindow::restoreFocus()
     focusBeforeLock.clear();
     // The builder's progress dialog takes the activation while it shows and
     // leaves no window active when it goes, unless a window manager hands it
-    // back; shortcuts act only in an active window.
-    if (activeBeforeLock && !QApplication::activeWindow())
+    // back; shortcuts act only in an active window. The news that it went may
+    // still be on its way, so a hidden active window counts as none.
+    const QWidget* active = QApplication::activeWindow();
+    if (activeBeforeLock && (!active || !active->isVisible()))
         activateWindow();
 }
 
