@@ -2,7 +2,6 @@
 
 #include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/MainWindow.h"
-#include "Ramifex/JavaScriptSupport/CommandLine.h"
 #include "Ramifex/JavaScriptSupport/ScriptAbort.h"
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
@@ -16,12 +15,14 @@
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/GLEngine/RayTracer.h"
 #include "VelmoraCore/Logging/Logging.h"
+#include "VelmoraCore/Misc/CommandLine.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
@@ -34,6 +35,7 @@ using VelmoraCore::Exceptions::Exception;
 using VelmoraCore::GLEngine::EngineWidget;
 using VelmoraCore::Logging::INFO;
 using VelmoraCore::Logging::WARNING;
+namespace CommandLine = VelmoraCore::Misc::CommandLine;
 
 namespace Ramifex {
 namespace JavaScriptSupport {
@@ -243,18 +245,16 @@ void Builder::execute(QString fileName, QString args, bool waitForFinish)
 
 void Builder::runProgram(QString fileName, const QString& args, bool waitForFinish)
 {
-    const QStringList environment = QProcess::systemEnvironment();
-    fileName = substituteEnvironment(fileName, environment).remove(QLatin1Char('"'));
+    const QHash<QString, QString> environment = CommandLine::environmentValues(QProcess::systemEnvironment());
+    fileName = CommandLine::substitute(fileName, environment).remove(QLatin1Char('"'));
     const QFileInfo program(fileName);
     const QString programPath = program.absoluteFilePath();
     INFO("Working Directory: " + program.absolutePath());
     INFO("Command: " + fileName);
-    INFO("Args: " + substituteEnvironment(args, environment));
-    // Split before substituting, so that no value can add, split or regroup
-    // arguments; no shell ever sees them.
-    QStringList arguments = splitArguments(args);
+    INFO("Args: " + CommandLine::substitute(args, environment));
+    QStringList arguments = CommandLine::split(args, CommandLine::EmptyWords::Drop);
     for (QString& argument : arguments)
-        argument = substituteEnvironment(argument, environment);
+        argument = CommandLine::substitute(argument, environment);
 
     QProcess process;
     // A bare name is looked up in PATH; a path must not be taken relative to
