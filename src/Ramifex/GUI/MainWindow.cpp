@@ -11,6 +11,7 @@
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "Ramifex/GUI/WaitCursor.h"
+#include "Ramifex/GUI/WindowLock.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
 #include "Ramifex/Parser/ParseError.h"
@@ -1177,10 +1178,8 @@ void MainWindow::raytraceProgressive()
 QImage MainWindow::raytraceLocked(bool progressive, int width, int height)
 {
     // Only the progress box stays usable: its button cancels the render.
-    disableAllExcept(progressBox);
-    const QImage image = RayTracer(engine, progressBox, progressive).calculateImage(width, height);
-    enableAllWidgets();
-    return image;
+    const WindowLock lock(this, progressBox);
+    return RayTracer(engine, progressBox, progressive).calculateImage(width, height);
 }
 
 void MainWindow::makeScreenshot()

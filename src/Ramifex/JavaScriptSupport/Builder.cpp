@@ -2,6 +2,7 @@
 
 #include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/MainWindow.h"
+#include "Ramifex/GUI/WindowLock.h"
 #include "Ramifex/JavaScriptSupport/ScriptAbort.h"
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
@@ -55,20 +56,6 @@ public:
 
 private:
     EngineWidget* engine;
-};
-
-// Keeps the window locked but for the progress box while a ray trace
-// runs, and unlocks it however the ray trace ends.
-class WindowLock {
-public:
-    explicit WindowLock(GUI::MainWindow* window) : window(window)
-    {
-        window->disableAllExcept(window->getProgressBox());
-    }
-    ~WindowLock() { window->enableAllWidgets(); }
-
-private:
-    GUI::MainWindow* window;
 };
 
 // What a 32-bit QImage can hold, as for the ray tracer's "size" setting;
@@ -186,7 +173,8 @@ void Builder::raytraceToFile(QString fileName, bool overwrite)
 
 QImage Builder::raytrace()
 {
-    WindowLock lock(mainWindow);
+    // Only the progress box stays usable: its button cancels the render.
+    const GUI::WindowLock lock(mainWindow, mainWindow->getProgressBox());
     VelmoraCore::GLEngine::RayTracer rayTracer(engine, mainWindow->getProgressBox(), false);
     INFO(QString("Raytracing %1x%2 image...").arg(width).arg(height));
     return rayTracer.calculateImage(width, height);
