@@ -512,21 +512,18 @@ void TemplateExportDialog::updateUniqueFileName(QString)
         palette.setColor(QPalette::Base, QColor(255, 70, 70));
         fileNameLineEdit->setPalette(palette);
     }
-    if (uniqueCheckBox->isChecked()) {
-        if (folderExists) {
-            uniqueFileName = OutputFileName::unique(fieldText);
-            shown = uniqueFileName;
-        }
-        uniqueCheckBox->setText(text("Add unique ID to filename (%1)").arg(shown));
-        if (autoSaveCheckBox)
-            autoSaveCheckBox->setText(
-                text("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(shown) + ".vxl"));
-    } else {
-        uniqueCheckBox->setText(text("Add unique ID to filename"));
-        if (autoSaveCheckBox)
-            autoSaveCheckBox->setText(
-                text("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(fieldText) + ".vxl"));
+    const bool unique = uniqueCheckBox->isChecked();
+    if (unique && folderExists) {
+        uniqueFileName = OutputFileName::unique(fieldText);
+        shown = uniqueFileName;
     }
+    uniqueCheckBox->setText(unique ? text("Add unique ID to filename (%1)").arg(shown)
+                                   : text("Add unique ID to filename"));
+    // The autosaved script takes the name that the output is given.
+    const QString output = unique ? shown : fieldText;
+    if (autoSaveCheckBox)
+        autoSaveCheckBox->setText(
+            text("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(output) + ".vxl"));
 }
 
 void TemplateExportDialog::setFileExtension(QString fileType)
