@@ -392,17 +392,22 @@ void TemplateExportDialog::setDefaultSize(int width, int height)
                                                              || Store::value(screenHeightKey).toInt() != height);
     Store::setValue(screenWidthKey, width);
     Store::setValue(screenHeightKey, height);
+    if (changed)
+        INFO("OpenGL window size has been changed. Setting output width/height to window size.");
+    // A size chosen earlier in this run wins while the viewer keeps its size.
+    showDefaultSize(!changed);
+}
+
+void TemplateExportDialog::showDefaultSize(bool restoreStored)
+{
     {
         const QSignalBlocker heightBlocker(heightSpinBox);
         const QSignalBlocker widthBlocker(widthSpinBox);
         const QSignalBlocker lockBlocker(lockAspectRatioCheckBox);
-        heightSpinBox->setValue(height);
-        widthSpinBox->setValue(width);
+        heightSpinBox->setValue(defaultHeight);
+        widthSpinBox->setValue(defaultWidth);
         lockAspectRatioCheckBox->setChecked(true);
-        if (changed) {
-            INFO("OpenGL window size has been changed. Setting output width/height to window size.");
-        } else {
-            // A size chosen earlier in this run wins while the viewer keeps its size.
+        if (restoreStored) {
             Store::restoreWidget(heightSpinBox);
             Store::restoreWidget(widthSpinBox);
             Store::restoreWidget(lockAspectRatioCheckBox);
@@ -462,15 +467,7 @@ void TemplateExportDialog::doubleSize()
 
 void TemplateExportDialog::defaultSize()
 {
-    {
-        const QSignalBlocker heightBlocker(heightSpinBox);
-        const QSignalBlocker widthBlocker(widthSpinBox);
-        const QSignalBlocker lockBlocker(lockAspectRatioCheckBox);
-        heightSpinBox->setValue(defaultHeight);
-        widthSpinBox->setValue(defaultWidth);
-        lockAspectRatioCheckBox->setChecked(true);
-    }
-    updateAspectRatio();
+    showDefaultSize(false);
 }
 
 // --------------------------------------------------------- output target
