@@ -475,8 +475,8 @@ void TemplateExportDialog::defaultSize()
 void TemplateExportDialog::fileRadioButtonToggled(bool)
 {
     const bool on = fileRadioButton->isChecked();
-    for (QWidget* widget : {static_cast<QWidget*>(fileNameLineEdit), static_cast<QWidget*>(uniqueCheckBox),
-                            static_cast<QWidget*>(autoSaveCheckBox), static_cast<QWidget*>(filePushButton)})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{fileNameLineEdit, uniqueCheckBox, autoSaveCheckBox, filePushButton})
         widget->setEnabled(on);
 }
 
