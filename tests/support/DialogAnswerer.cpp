@@ -19,6 +19,20 @@ QString withoutMnemonic(QString text)
 {
     return text.remove(QLatin1Char('&'));
 }
+
+void armInTurn(QList<DialogAnswerer::Answer> answers, const std::shared_ptr<int>& given, int timeoutMs)
+{
+    if (answers.isEmpty())
+        return;
+    const DialogAnswerer::Answer first = answers.takeFirst();
+    new DialogAnswerer(
+        [first, answers, given, timeoutMs](QWidget* dialog) {
+            ++*given;
+            armInTurn(answers, given, timeoutMs);
+            first(dialog);
+        },
+        timeoutMs, qApp);
+}
 } // namespace
 
 DialogAnswerer::DialogAnswerer(Answer answer, int timeoutMs, QObject* parent)
@@ -66,6 +80,13 @@ DialogAnswerer* DialogAnswerer::clickButton(const QString& buttonText, int timeo
 DialogAnswerer* DialogAnswerer::chooseFile(const QString& file, int timeoutMs)
 {
     return new DialogAnswerer(fileAnswer(file), timeoutMs, qApp);
+}
+
+std::shared_ptr<int> DialogAnswerer::inTurn(QList<Answer> answers, int timeoutMs)
+{
+    auto given = std::make_shared<int>(0);
+    armInTurn(std::move(answers), given, timeoutMs);
+    return given;
 }
 
 void DialogAnswerer::poll()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
+
 #include <functional>
+#include <memory>
 
 class QWidget;
 class QTimer;
@@ -32,6 +35,11 @@ public:
     // The answers the two above give, for tests that chain answers.
     static Answer buttonAnswer(const QString& buttonText);
     static Answer fileAnswer(const QString& file);
+    // Answers the next dialogs one after the other, each with its own answer.
+    // The answerer of a dialog is armed before the answer to the one before
+    // runs, since that answer may open it from within. The count holds how
+    // many dialogs have been answered so far.
+    static std::shared_ptr<int> inTurn(QList<Answer> answers, int timeoutMs = 5000);
 
     bool answered() const { return answered_; }
     // The text of the answered dialog (a message box's text, else its title).

@@ -37,7 +37,6 @@ class ProgressBox;
 
 namespace Ramifex {
 namespace Model {
-class RuleSet;
 namespace Rendering {
 class Renderer;
 class Template;

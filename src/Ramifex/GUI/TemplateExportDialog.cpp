@@ -392,17 +392,22 @@ void TemplateExportDialog::setDefaultSize(int width, int height)
                                                              || Store::value(screenHeightKey).toInt() != height);
     Store::setValue(screenWidthKey, width);
     Store::setValue(screenHeightKey, height);
+    if (changed)
+        INFO("OpenGL window size has been changed. Setting output width/height to window size.");
+    // A size chosen earlier in this run wins while the viewer keeps its size.
+    showDefaultSize(!changed);
+}
+
+void TemplateExportDialog::showDefaultSize(bool restoreStored)
+{
     {
         const QSignalBlocker heightBlocker(heightSpinBox);
         const QSignalBlocker widthBlocker(widthSpinBox);
         const QSignalBlocker lockBlocker(lockAspectRatioCheckBox);
-        heightSpinBox->setValue(height);
-        widthSpinBox->setValue(width);
+        heightSpinBox->setValue(defaultHeight);
+        widthSpinBox->setValue(defaultWidth);
         lockAspectRatioCheckBox->setChecked(true);
-        if (changed) {
-            INFO("OpenGL window size has been changed. Setting output width/height to window size.");
-        } else {
-            // A size chosen earlier in this run wins while the viewer keeps its size.
+        if (restoreStored) {
             Store::restoreWidget(heightSpinBox);
             Store::restoreWidget(widthSpinBox);
             Store::restoreWidget(lockAspectRatioCheckBox);
@@ -462,15 +467,7 @@ void TemplateExportDialog::doubleSize()
 
 void TemplateExportDialog::defaultSize()
 {
-    {
-        const QSignalBlocker heightBlocker(heightSpinBox);
-        const QSignalBlocker widthBlocker(widthSpinBox);
-        const QSignalBlocker lockBlocker(lockAspectRatioCheckBox);
-        heightSpinBox->setValue(defaultHeight);
-        widthSpinBox->setValue(defaultWidth);
-        lockAspectRatioCheckBox->setChecked(true);
-    }
-    updateAspectRatio();
+    showDefaultSize(false);
 }
 
 // --------------------------------------------------------- output target
@@ -478,8 +475,8 @@ void TemplateExportDialog::defaultSize()
 void TemplateExportDialog::fileRadioButtonToggled(bool)
 {
     const bool on = fileRadioButton->isChecked();
-    for (QWidget* widget : {static_cast<QWidget*>(fileNameLineEdit), static_cast<QWidget*>(uniqueCheckBox),
-                            static_cast<QWidget*>(autoSaveCheckBox), static_cast<QWidget*>(filePushButton)})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{fileNameLineEdit, uniqueCheckBox, autoSaveCheckBox, filePushButton})
         widget->setEnabled(on);
 }
 
@@ -512,21 +509,18 @@ void TemplateExportDialog::updateUniqueFileName(QString)
         palette.setColor(QPalette::Base, QColor(255, 70, 70));
         fileNameLineEdit->setPalette(palette);
     }
-    if (uniqueCheckBox->isChecked()) {
-        if (folderExists) {
-            uniqueFileName = OutputFileName::unique(fieldText);
-            shown = uniqueFileName;
-        }
-        uniqueCheckBox->setText(text("Add unique ID to filename (%1)").arg(shown));
-        if (autoSaveCheckBox)
-            autoSaveCheckBox->setText(
-                text("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(shown) + ".vxl"));
-    } else {
-        uniqueCheckBox->setText(text("Add unique ID to filename"));
-        if (autoSaveCheckBox)
-            autoSaveCheckBox->setText(
-                text("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(fieldText) + ".vxl"));
+    const bool unique = uniqueCheckBox->isChecked();
+    if (unique && folderExists) {
+        uniqueFileName = OutputFileName::unique(fieldText);
+        shown = uniqueFileName;
     }
+    uniqueCheckBox->setText(unique ? text("Add unique ID to filename (%1)").arg(shown)
+                                   : text("Add unique ID to filename"));
+    // The autosaved script takes the name that the output is given.
+    const QString output = unique ? shown : fieldText;
+    if (autoSaveCheckBox)
+        autoSaveCheckBox->setText(
+            text("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(output) + ".vxl"));
 }
 
 void TemplateExportDialog::setFileExtension(QString fileType)

@@ -81,6 +81,9 @@ private:
     void fillCommandLine();
     void setModificationButtonsEnabled(bool enabled);
     void updateAspectRatio();
+    // The viewer's size in the size boxes, the ratio locked, without the
+    // boxes' change slots; then, when asked, the size stored in this run.
+    void showDefaultSize(bool restoreStored);
     // Asks before an existing file is overwritten; true when it may be.
     bool mayOverwrite(const QString& fileName);
     bool autosaveScript(const QString& fileName);

@@ -26,14 +26,6 @@ bool endsAt(const QString& text, int i, const QString& marker)
     return start >= 0 && text.midRef(start, marker.length()) == marker;
 }
 
-// A span that may reach over lines, with its markers, look and block state.
-struct Section {
-    const QString& opener;
-    const QString& closer;
-    const QTextCharFormat* format;
-    int state;
-};
-
 } // namespace
 
 XmlHighlighter::XmlHighlighter(QTextEdit* parent)
@@ -45,16 +37,22 @@ XmlHighlighter::XmlHighlighter(QTextEdit* parent)
 {
 }
 
-bool XmlHighlighter::continuesSection(const QString& text, int state, const QString& opener, const QString& closer,
-                                      const QTextCharFormat& format)
+std::array<XmlHighlighter::Section, 2> XmlHighlighter::sections() const
+{
+    return {{{commentOpener, commentCloser, &commentFormat, InComment},
+             {cdataOpener, cdataCloser, &cdataFormat, InCData}}};
+}
+
+bool XmlHighlighter::continuesSection(const QString& text, const Section& section)
 {
     // A line that no longer opens the section must not keep the state of
     // its last highlighting, or the lines below would stay coloured.
-    if (previousBlockState() != state && currentBlockState() == state && !text.contains(opener))
+    if (previousBlockState() != section.state && currentBlockState() == section.state
+        && !text.contains(section.opener))
         setCurrentBlockState(0);
-    if (previousBlockState() == state && !text.contains(closer)) {
-        setFormat(0, text.length(), format);
-        setCurrentBlockState(state);
+    if (previousBlockState() == section.state && !text.contains(section.closer)) {
+        setFormat(0, text.length(), *section.format);
+        setCurrentBlockState(section.state);
         return true;
     }
     return false;
@@ -62,10 +60,9 @@ bool XmlHighlighter::continuesSection(const QString& text, int state, const QStr
 
 void XmlHighlighter::highlightBlock(const QString& text)
 {
-    if (continuesSection(text, InComment, commentOpener, commentCloser, commentFormat))
-        return;
-    if (continuesSection(text, InCData, cdataOpener, cdataCloser, cdataFormat))
-        return;
+    for (const Section& section : sections())
+        if (continuesSection(text, section))
+            return;
     highlightCharacters(text);
 }
 
@@ -79,9 +76,8 @@ void XmlHighlighter::highlightCharacters(const QString& text)
     // The markers' own characters passed through the character rules
     // before the marker was complete; what a section holds is no markup.
     auto forgetMarkup = [&]() { quoted = inTag = inAttribute = false; };
-    // Comments before CDATA sections, each opener before its closer.
-    const Section sections[] = {{commentOpener, commentCloser, &commentFormat, InComment},
-                                {cdataOpener, cdataCloser, &cdataFormat, InCData}};
+    // Each opener is looked for before its closer.
+    const std::array<Section, 2> spans = sections();
     auto closeSection = [&](int from) {
         setFormat(from, length - from, textFormat);
         if (currentBlockState() != 0)
@@ -91,7 +87,7 @@ void XmlHighlighter::highlightCharacters(const QString& text)
     };
     for (int i = 0; i < length; ++i) {
         bool closed = false;
-        for (const Section& section : sections) {
+        for (const Section& section : spans) {
             if (endsAt(text, i, section.opener)) {
                 const int from = i - section.opener.length() + 1;
                 setFormat(from, length - from, *section.format);

@@ -3,6 +3,8 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
+#include <array>
+
 class QTextEdit;
 
 namespace Ramifex {
@@ -22,10 +24,19 @@ protected:
     void highlightBlock(const QString& text) override;
 
 private:
-    // Whether an open section of `state` continues through the whole line;
-    // colours it when it does.
-    bool continuesSection(const QString& text, int state, const QString& opener, const QString& closer,
-                          const QTextCharFormat& format);
+    // A span that may reach over lines, with its markers, look and block state.
+    struct Section {
+        const QString& opener;
+        const QString& closer;
+        const QTextCharFormat* format;
+        int state;
+    };
+
+    // Comments before CDATA sections.
+    std::array<Section, 2> sections() const;
+    // Whether an open section continues through the whole line; colours it
+    // when it does.
+    bool continuesSection(const QString& text, const Section& section);
     void highlightCharacters(const QString& text);
 
     QTextCharFormat tagFormat;

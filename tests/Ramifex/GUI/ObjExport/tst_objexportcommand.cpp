@@ -109,33 +109,13 @@ DialogAnswerer::Answer readBox(QString* title, QString* text)
     };
 }
 
-// Answers the dialogs of one command in turn. Each answer arms the next one
-// before it acts, so a dialog opened from inside an answer (the file
-// dialog's overwrite question) is answered too. Returns how many were given.
-std::shared_ptr<int> answerInTurn(QList<DialogAnswerer::Answer> answers, std::shared_ptr<int> given = {})
-{
-    if (!given)
-        given = std::make_shared<int>(0);
-    if (answers.isEmpty())
-        return given;
-    const DialogAnswerer::Answer first = answers.takeFirst();
-    new DialogAnswerer(
-        [first, answers, given](QWidget* dialog) {
-            ++*given;
-            answerInTurn(answers, given);
-            first(dialog);
-        },
-        5000, qApp);
-    return given;
-}
-
 // Opens a tab with `script` and runs Obj Export on it with these answers.
 int exportScript(WindowFixture& fixture, const QString& script, const QList<DialogAnswerer::Answer>& answers)
 {
     fixture.window->newFile();
     fixture.editor()->setPlainText(script);
     fixture.log.clear();
-    const auto given = answerInTurn(answers);
+    const auto given = DialogAnswerer::inTurn(answers);
     fixture.window->exportToObj();
     return *given;
 }
@@ -377,7 +357,7 @@ void TestObjExportCommand::exportAfterBuildIsTheViewersStructure()
     const int viewerObjects = objects.size();
 
     const QString file = fixture.path("walk.obj");
-    const auto given = answerInTurn({setOptions(Options{}), DialogAnswerer::fileAnswer(file)});
+    const auto given = DialogAnswerer::inTurn({setOptions(Options{}), DialogAnswerer::fileAnswer(file)});
     fixture.log.clear();
     fixture.window->exportToObj();
     QCOMPARE(*given, 2);

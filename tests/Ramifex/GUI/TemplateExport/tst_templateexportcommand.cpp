@@ -91,19 +91,16 @@ void click(QWidget* dialog, const QString& buttonText)
 
 // Answers the next message boxes in turn, one button each, and collects
 // their texts.
-void answerInTurn(QStringList buttons, std::shared_ptr<QStringList> texts)
+void answerInTurn(const QStringList& buttons, std::shared_ptr<QStringList> texts)
 {
-    if (buttons.isEmpty())
-        return;
-    const QString button = buttons.takeFirst();
-    new DialogAnswerer(
-        [=](QWidget* dialog) {
+    QList<DialogAnswerer::Answer> answers;
+    for (const QString& button : buttons)
+        answers << [button, texts](QWidget* dialog) {
             if (auto* box = qobject_cast<QMessageBox*>(dialog))
                 texts->append(box->text());
-            answerInTurn(buttons, texts);
             click(dialog, button);
-        },
-        5000, qApp);
+        };
+    DialogAnswerer::inTurn(answers);
 }
 
 Matrix4f rotationAboutZ()

@@ -244,6 +244,8 @@ void TestTemplateExportDialog::uniqueName()
              QString("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(dir.filePath(unique)) + ".vxl"));
     field<QCheckBox>(dialog.get(), "uniqueCheckBox")->setChecked(false);
     QCOMPARE(field<QCheckBox>(dialog.get(), "uniqueCheckBox")->text(), QString("Add unique ID to filename"));
+    QCOMPARE(field<QCheckBox>(dialog.get(), "autoSaveCheckBox")->text(),
+             QString("Autosave Vexelscript (%1)").arg(OutputFileName::withoutExtension(dir.filePath(typed)) + ".vxl"));
 }
 
 void TestTemplateExportDialog::fileExtension_data()
