@@ -27,8 +27,9 @@ double min3(const double v[3])
 } // namespace
 
 VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cellsPerAxis)
-    : steps(std::max(1, std::min(cellsPerAxis, maxSteps))), gridMin(gridMinimum), gridMax(gridMaximum)
+    : steps(std::max(1, std::min(cellsPerAxis, maxSteps))), gridMin(gridMinimum)
 {
+    Vector3f gridMax = gridMaximum;
     float largest = 0;
     for (int a = 0; a < 3; a++)
         if (std::isfinite(gridMax[a] - gridMin[a]))
