@@ -32,9 +32,6 @@ public:
     // many threads as rendered it: the sums lie in the caches of their cores.
     QImage toImage(int threads = 1) const;
 
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
-
 private:
     // The final colour of the pixel at index i.
     QRgb pixel(std::size_t i) const;

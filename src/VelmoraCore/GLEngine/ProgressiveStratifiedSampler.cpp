@@ -21,20 +21,15 @@ void ProgressiveStratifiedSampler::prepareSamples(int n, int ao)
     aoSide = n * ao;
 }
 
-void ProgressiveStratifiedSampler::jitterInStratum(int k, int n, double& a, double& b)
-{
-    a = double(k / n) / n + rng->getDouble() / n;
-    b = double(k % n) / n + rng->getDouble() / n;
-}
-
 Vector3f ProgressiveStratifiedSampler::getPixelSample(int index)
 {
     const int n = samplesPerSide;
     checkIndex(index, std::min(n * n, strata.size()));
     // The pixel takes its stratum from the far end of the permutation and
     // the lens from the near end, so that one index does not pair the two.
+    const int stratum = n * n - strata[index] - 1;
     double x, y;
-    jitterInStratum(n * n - strata[index] - 1, n, x, y);
+    jitter(stratum / n, stratum % n, n, x, y);
     return Vector3f(float(x - 0.5), float(y - 0.5), 1);
 }
 
@@ -43,7 +38,7 @@ Vector3f ProgressiveStratifiedSampler::getLensSample(int index)
     const int n = samplesPerSide;
     checkIndex(index, std::min(n * n, strata.size()));
     double a, b;
-    jitterInStratum(strata[index], n, a, b);
+    jitter(strata[index] / n, strata[index] % n, n, a, b);
     return concentricDiskSample(float(a), float(b));
 }
 
@@ -51,8 +46,8 @@ Vector3f ProgressiveStratifiedSampler::getAODirection(int index)
 {
     const int m = aoSide;
     checkIndex(index, m * m);
-    const double u = double(index % m) / m + rng->getDouble() / m;
-    const double v = double(index / m) / m + rng->getDouble() / m;
+    double u, v;
+    jitter(index % m, index / m, m, u, v);
     return uniformSphereSample(u, v);
 }
 

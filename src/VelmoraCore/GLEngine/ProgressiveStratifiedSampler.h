@@ -22,9 +22,6 @@ public:
     std::unique_ptr<Sampler> clone(Math::RandomNumberGenerator* rng) const override;
 
 private:
-    // A point jittered within stratum k of the n x n grid, in the unit square.
-    void jitterInStratum(int k, int n, double& a, double& b);
-
     int aoSide = 0;
     int samplesPerSide = 0;
     QVector<int> strata;

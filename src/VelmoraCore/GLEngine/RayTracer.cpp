@@ -61,8 +61,10 @@ qint64 memoryBudget()
     return qint64(pages) * pageSize / 2;
 }
 
-// A pixel takes 4 bytes of image and a colour and a weight of sums.
-constexpr qint64 bytesPerPixel = 4 + sizeof(Vector3f) + sizeof(double);
+// A pixel's sums: a colour and a weight.
+constexpr qint64 sumsPerPixel = sizeof(Vector3f) + sizeof(double);
+// A pixel takes 4 bytes of image and its sums.
+constexpr qint64 bytesPerPixel = 4 + sumsPerPixel;
 
 qint64 maxPixels()
 {
@@ -255,7 +257,6 @@ bool RayTracer::progressiveBuffersFit(int w, int h) const
 {
     // Every worker sums a layer privately before adding it to the shared
     // buffer.
-    const qint64 sumsPerPixel = sizeof(Vector3f) + sizeof(double);
     return qint64(maxThreads + 1) * w * h * sumsPerPixel <= memoryBudget();
 }
 

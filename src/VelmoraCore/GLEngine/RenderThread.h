@@ -80,10 +80,6 @@ public:
     std::unique_ptr<Sampler> sampler;
     AccumulationBuffer* buffer = nullptr;
 
-    qint64 getRayCount() const { return rayCount; }
-    int getWidth() const { return width; }
-    int getHeight() const { return height; }
-
 private:
     // Walks the grid from `start` along `direction` and tells whether some
     // object but `exclude` reports a hit that `blocks` accepts; no mailbox,

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "VelmoraCore/Math/RandomNumberGenerator.h"
 #include "VelmoraCore/Math/Vector3f.h"
 
 #include <memory>
 
 namespace VelmoraCore {
-namespace Math {
-class RandomNumberGenerator;
-}
-
 namespace GLEngine {
 
 // Supplies a worker, by index, with its sub-pixel offsets, lens points and
@@ -38,6 +35,14 @@ protected:
     // An index at or beyond the prepared count is a programming error of
     // the caller; it is thrown as the integer 1.
     static void checkIndex(int index, int count);
+    // A point jittered within cell (i, j) of the n x n grid over the unit
+    // square: `a` along i, drawn first, then `b` along j. Inline: drawn for
+    // every sample of every pixel.
+    void jitter(int i, int j, int n, double& a, double& b)
+    {
+        a = double(i) / n + rng->getDouble() / n;
+        b = double(j) / n + rng->getDouble() / n;
+    }
 
     Math::RandomNumberGenerator* rng;
 };

@@ -35,17 +35,16 @@ void StratifiedSampler::prepareSamples(int n, int ao)
 
     for (int i = 0; i < m; i++)
         for (int j = 0; j < m; j++) {
-            const double u = double(i) / m + rng->getDouble() / m;
-            const double v = double(j) / m + rng->getDouble() / m;
+            double u, v;
+            jitter(i, j, m, u, v);
             aoDirections[i * m + j] = uniformSphereSample(u, v);
         }
 
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) {
-            const double x = double(i) / n + rng->getDouble() / n;
-            const double y = double(j) / n + rng->getDouble() / n;
-            const double a = double(i) / n + rng->getDouble() / n;
-            const double b = double(j) / n + rng->getDouble() / n;
+            double x, y, a, b;
+            jitter(i, j, n, x, y);
+            jitter(i, j, n, a, b);
             pixelSamples[i * n + j] = Vector3f(float(x - 0.5), float(y - 0.5), 1);
             lensSamples[i * n + j] = Vector3f(float(a), float(b), 0);
         }

@@ -27,8 +27,9 @@ double min3(const double v[3])
 } // namespace
 
 VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cellsPerAxis)
-    : steps(std::max(1, std::min(cellsPerAxis, maxSteps))), gridMin(gridMinimum), gridMax(gridMaximum)
+    : steps(std::max(1, std::min(cellsPerAxis, maxSteps))), gridMin(gridMinimum)
 {
+    Vector3f gridMax = gridMaximum;
     float largest = 0;
     for (int a = 0; a < 3; a++)
         if (std::isfinite(gridMax[a] - gridMin[a]))
@@ -49,7 +50,9 @@ VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cells
     const std::size_t count = std::size_t(steps) * steps * steps;
     storage = std::make_shared<Cells>();
     storage->filled.assign(count, 0);
-    finishRegistration();
+    // Every cell starts as an empty list.
+    storage->offsets.assign(count + 1, 0);
+    cacheStorage();
 }
 
 void VoxelStepper::finishRegistration()
@@ -58,9 +61,8 @@ void VoxelStepper::finishRegistration()
     const std::size_t count = c.filled.size();
     // A counting sort by cell keeps each cell's objects in registration order.
     std::vector<unsigned> sizes(count + 1, 0);
-    if (!c.offsets.empty())
-        for (std::size_t i = 0; i < count; i++)
-            sizes[i] = c.offsets[i + 1] - c.offsets[i];
+    for (std::size_t i = 0; i < count; i++)
+        sizes[i] = c.offsets[i + 1] - c.offsets[i];
     for (const auto& listing : c.pending)
         sizes[std::size_t(listing.first)]++;
     std::vector<unsigned> offsets(count + 1, 0);
@@ -68,10 +70,9 @@ void VoxelStepper::finishRegistration()
         offsets[i + 1] = offsets[i] + sizes[i];
     std::vector<Object3D*> entries(offsets[count]);
     std::vector<unsigned> next(offsets.begin(), offsets.end() - 1);
-    if (!c.offsets.empty())
-        for (std::size_t i = 0; i < count; i++)
-            for (unsigned k = c.offsets[i]; k < c.offsets[i + 1]; k++)
-                entries[next[i]++] = c.entries[k];
+    for (std::size_t i = 0; i < count; i++)
+        for (unsigned k = c.offsets[i]; k < c.offsets[i + 1]; k++)
+            entries[next[i]++] = c.entries[k];
     for (const auto& listing : c.pending)
         entries[next[std::size_t(listing.first)]++] = listing.second;
     c.entries.swap(entries);

@@ -64,8 +64,6 @@ public:
     static constexpr int maxSteps = 400;
 
     int getSteps() const { return steps; }
-    Math::Vector3f getGridMin() const { return gridMin; }
-    Math::Vector3f getGridMax() const { return gridMax; }
     // Where the current ray entered the grid; 0 when it started inside.
     double getTStart() const { return tStart; }
     // The cell the walk is in, per axis.
@@ -100,7 +98,7 @@ private:
     int cell[3] = {0, 0, 0};
     double rayStart[3], rayDirection[3];
     int steps;
-    Math::Vector3f gridMin, gridMax;
+    Math::Vector3f gridMin;
     Math::Vector3f cellSize;
     // gridMin and cellSize as the walk's arithmetic reads them, by axis.
     double low[3];
