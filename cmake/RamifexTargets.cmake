@@ -6,11 +6,14 @@ function(ramifex_warnings target)
 endfunction()
 
 # One QtTest executable registered with CTest.
-#   ramifex_add_test(tst_name SOURCES a.cpp ... LIBS target ... [NEEDS_GL])
+#   ramifex_add_test(tst_name SOURCES a.cpp ... LIBS target ... [NEEDS_GL] [TAKES_DISPLAY])
 # NEEDS_GL marks tests that need an OpenGL context (an X server); the
-# sanitizer run leaves those out by their label.
+# sanitizer run leaves those out by their label. TAKES_DISPLAY marks tests
+# that activate their window or use the clipboard: the display's input
+# focus and clipboard are one for all the tests it serves, so such tests
+# run one at a time.
 function(ramifex_add_test name)
-  cmake_parse_arguments(ARG "NEEDS_GL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NEEDS_GL;TAKES_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ramifex_test_support Qt5::Test)
   target_compile_definitions(${name} PRIVATE
@@ -22,6 +25,9 @@ function(ramifex_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS gl)
   else()
     set_tests_properties(${name} PROPERTIES LABELS nogl)
+  endif()
+  if(ARG_TAKES_DISPLAY)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display_focus_and_clipboard)
   endif()
 endfunction()
 
