@@ -280,31 +280,25 @@ void Builder::build()
     if (verbose)
         INFO("Starting builder...");
 
-    // Whatever ends the build, the old generator does not outlive it.
-    struct GeneratorRestorer {
-        bool& usesCLibrary;
-        ~GeneratorRestorer()
+    // Whatever ends the build, the old generator does not outlive it; outside
+    // build() no progress is shown and every call is stored.
+    struct EndOfBuild {
+        Builder& builder;
+        ~EndOfBuild()
         {
-            if (usesCLibrary)
+            if (builder.usesCLibraryGenerator)
                 useCLibraryGenerators(false);
-            usesCLibrary = false;
+            builder.usesCLibraryGenerator = false;
+            builder.activeProgress = nullptr;
+            builder.inertCallsSkipped = false;
         }
-    } restorer{usesCLibraryGenerator};
+    } endOfBuild{*this};
 
     stack.clear();
     stack.append(RuleState{ruleSet->getTopLevelRule(), State()});
 
     Progress shown(verbose);
     activeProgress = &shown;
-    // Outside build() no progress is shown and every call is stored.
-    struct EndOfBuild {
-        Builder& builder;
-        ~EndOfBuild()
-        {
-            builder.activeProgress = nullptr;
-            builder.inertCallsSkipped = false;
-        }
-    } endOfBuild{*this};
     if (ruleSet->getRecurseDepth())
         expandDepthFirst(shown);
     else
