@@ -111,20 +111,6 @@ bool toFloats(const QStringList& parts, float* out)
     return true;
 }
 
-bool callsMesh(const RuleSet& ruleSet)
-{
-    QList<Rule*> rules = ruleSet.getRules();
-    rules.append(ruleSet.getTopLevelRule());
-    for (const Rule* rule : rules) {
-        for (const RuleRef* ref : rule->getRuleRefs()) {
-            const auto* primitive = dynamic_cast<const PrimitiveRule*>(ref->getRule());
-            if (primitive && primitive->getType() == PrimitiveRule::Mesh)
-                return true;
-        }
-    }
-    return false;
-}
-
 // Every rule written in the script, each definition of a name defined more
 // than once among them, and the top-level rule first.
 QList<const CustomRule*> scriptRulesIn(const RuleSet& ruleSet)
@@ -138,6 +124,18 @@ QList<const CustomRule*> scriptRulesIn(const RuleSet& ruleSet)
                 rules.append(definition);
     }
     return rules;
+}
+
+bool callsMesh(const QList<const CustomRule*>& rules)
+{
+    for (const CustomRule* rule : rules) {
+        for (const RuleRef* ref : rule->getRuleRefs()) {
+            const auto* primitive = dynamic_cast<const PrimitiveRule*>(ref->getRule());
+            if (primitive && primitive->getType() == PrimitiveRule::Mesh)
+                return true;
+        }
+    }
+    return false;
 }
 
 QList<const SetAction*> statementsIn(const QList<const CustomRule*>& rules)
@@ -267,8 +265,8 @@ void Builder::build()
     maxTerminated = 0;
     minTerminated = 0;
     pendingLimitHit = false;
-    snapshotsNeeded = callsMesh(*ruleSet);
     const QList<const CustomRule*> scriptRules = scriptRulesIn(*ruleSet);
+    snapshotsNeeded = callsMesh(scriptRules);
     const QList<const SetAction*> statements = statementsIn(scriptRules);
     largestScriptObjectLimit = largestObjectLimitIn(statements);
     // An applied call leaves a trace of its own, even when its rule does
@@ -282,31 +280,25 @@ void Builder::build()
     if (verbose)
         INFO("Starting builder...");
 
-    // Whatever ends the build, the old generator does not outlive it.
-    struct GeneratorRestorer {
-        bool& usesCLibrary;
-        ~GeneratorRestorer()
+    // Whatever ends the build, the old generator does not outlive it; outside
+    // build() no progress is shown and every call is stored.
+    struct EndOfBuild {
+        Builder& builder;
+        ~EndOfBuild()
         {
-            if (usesCLibrary)
+            if (builder.usesCLibraryGenerator)
                 useCLibraryGenerators(false);
-            usesCLibrary = false;
+            builder.usesCLibraryGenerator = false;
+            builder.activeProgress = nullptr;
+            builder.inertCallsSkipped = false;
         }
-    } restorer{usesCLibraryGenerator};
+    } endOfBuild{*this};
 
     stack.clear();
     stack.append(RuleState{ruleSet->getTopLevelRule(), State()});
 
     Progress shown(verbose);
     activeProgress = &shown;
-    // Outside build() no progress is shown and every call is stored.
-    struct EndOfBuild {
-        Builder& builder;
-        ~EndOfBuild()
-        {
-            builder.activeProgress = nullptr;
-            builder.inertCallsSkipped = false;
-        }
-    } endOfBuild{*this};
     if (ruleSet->getRecurseDepth())
         expandDepthFirst(shown);
     else

@@ -32,17 +32,15 @@ QString nameOf(PrimitiveRule::PrimitiveType type)
 Vector3f rgbOf(Vector3f hsv)
 {
     struct Conversion {
-        quint32 hsvBits[3];
+        Vector3f hsv;
         Vector3f rgb;
         bool made;
     };
     thread_local Conversion last{};
-    quint32 bits[3];
-    std::memcpy(bits, &hsv.x, sizeof(float));
-    std::memcpy(bits + 1, &hsv.y, sizeof(float));
-    std::memcpy(bits + 2, &hsv.z, sizeof(float));
-    if (!last.made || std::memcmp(bits, last.hsvBits, sizeof bits) != 0) {
-        std::memcpy(last.hsvBits, bits, sizeof bits);
+    // Compared bit by bit: 0 and -0 may convert differently, and a value
+    // that is not a number equals nothing, not even itself.
+    if (!last.made || std::memcmp(&hsv, &last.hsv, sizeof hsv) != 0) {
+        last.hsv = hsv;
         last.rgb = ColorUtils::HSVtoRGB(hsv.x, hsv.y, hsv.z);
         last.made = true;
     }
