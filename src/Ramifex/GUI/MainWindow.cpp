@@ -11,6 +11,7 @@
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "Ramifex/GUI/WaitCursor.h"
+#include "Ramifex/GUI/WindowGeometry.h"
 #include "Ramifex/GUI/WindowLock.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
@@ -813,10 +814,11 @@ void MainWindow::onCurrentEditor(void (QTextEdit::*command)())
 void MainWindow::readSettings()
 {
     QSettings settings;
-    const QPoint position = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
-    const QSize windowSize = settings.value(QStringLiteral("size"), QSize(1024, 800)).toSize();
-    resize(windowSize);
-    move(position);
+    const QRect geometry = WindowGeometry::restored(settings.value(QStringLiteral("pos")),
+                                                    settings.value(QStringLiteral("size")),
+                                                    WindowGeometry::availableScreens());
+    resize(geometry.size());
+    move(geometry.topLeft());
 }
 
 void MainWindow::writeSettings()
