@@ -21,7 +21,9 @@ ScriptEncoding::Decoded ScriptEncoding::decode(const QByteArray& bytes)
 
 bool ScriptEncoding::canEncode(const QString& text, const QByteArray& codec)
 {
-    return QTextCodec::codecForName(codec)->canEncode(text);
+    // UTF-8 writes any text the editor can hold, a stray half of a
+    // surrogate pair as a replacement character.
+    return codec == utf8 || QTextCodec::codecForName(codec)->canEncode(text);
 }
 
 } // namespace GUI
