@@ -9,6 +9,17 @@ if [ ! -x "$RAMIFEX_BUILD/ramifex" ]; then
   echo "Ramifex is built as far as it goes, but its main window is not built yet: there is no program to start."
   exit 1
 fi
+# A script named relative to the caller's folder is meant from there, not
+# from the checkout's root, where the program starts so that it works on the
+# checkout's examples and templates.
+arguments=()
+for argument in "$@"; do
+  if [[ $argument != -* && -e $argument ]]; then
+    argument=$(realpath -- "$argument")
+  fi
+  arguments+=("$argument")
+done
+set -- "${arguments[@]}"
 cd "$RAMIFEX_ROOT"
 if [ -n "${DISPLAY:-}" ]; then
   exec "$RAMIFEX_BUILD/ramifex" "$@"

@@ -15,6 +15,11 @@ class TestStartUp : public QObject {
 private slots:
     void opensTheScriptOfTheCommandLine_data();
     void opensTheScriptOfTheCommandLine();
+    void installedProgramFindsItsData();
+
+private:
+    static bool startsWithTitle(const QString& program, const QStringList& arguments, const QString& folder,
+                                const QString& title);
 };
 
 // Each start is made from a scratch folder holding "mine.vxl". A tab whose
@@ -34,32 +39,63 @@ void TestStartUp::opensTheScriptOfTheCommandLine()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, title);
-    X11Windows windows;
-    if (!windows.isOpen())
+    if (!X11Windows().isOpen())
         QSKIP("needs an X display");
     QTemporaryDir scratch;
     QFile script(QDir(scratch.path()).absoluteFilePath("mine.vxl"));
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("box\n");
     script.close();
+    QVERIFY(startsWithTitle(RAMIFEX_EXECUTABLE, arguments, scratch.path(), title));
+}
 
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setWorkingDirectory(scratch.path());
-    program.start(RAMIFEX_EXECUTABLE, arguments);
-    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+// Installed into a prefix of its own, the program finds its data in
+// PREFIX/share/ramifex: started from an unrelated folder, it opens the
+// examples' start-up script (one that could not be read would carry the
+// unsaved star).
+void TestStartUp::installedProgramFindsItsData()
+{
+    if (!X11Windows().isOpen())
+        QSKIP("needs an X display");
+    if (QFileInfo::exists("/usr/share/ramifex"))
+        QSKIP("an installed copy answers first");
+    QTemporaryDir prefix;
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(RAMIFEX_CMAKE_COMMAND, {"--install", RAMIFEX_BINARY_DIR, "--prefix", prefix.path()});
+    QVERIFY(install.waitForFinished(60000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAll().constData());
+    const QString program = QDir(prefix.path()).absoluteFilePath("bin/ramifex");
+    QVERIFY(QFileInfo::exists(QDir(prefix.path()).absoluteFilePath("share/ramifex/Examples/Default.vxl")));
+    QTemporaryDir elsewhere;
+    QVERIFY(startsWithTitle(program, {}, elsewhere.path(), "Default.vxl - Ramifex"));
+}
 
+// Starts `program` in `folder` and waits for a window of that title.
+bool TestStartUp::startsWithTitle(const QString& program, const QStringList& arguments, const QString& folder,
+                                  const QString& title)
+{
+    X11Windows windows;
+    QProcess running;
+    running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    running.setWorkingDirectory(folder);
+    running.start(program, arguments);
+    if (!running.waitForStarted(10000)) {
+        qWarning("%s", qPrintable(running.errorString()));
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     bool shown = false;
-    while (!shown && waited.elapsed() < 30000 && program.state() == QProcess::Running) {
+    while (!shown && waited.elapsed() < 30000 && running.state() == QProcess::Running) {
         QTest::qWait(100);
         shown = windows.isShown(title);
     }
-    program.terminate();
-    if (!program.waitForFinished(5000))
-        program.kill();
-    QVERIFY(shown);
+    running.terminate();
+    if (!running.waitForFinished(5000))
+        running.kill();
+    return shown;
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

@@ -25,7 +25,7 @@ const QVector<SnippetMenu>& snippetMenus()
          {"x 1 // translations", "y 1", "z 1", "rx 45 // rotate angle around x-axis", "ry 45", "rz 45", "hue 0.9",
           "sat 0.9", "brightness 0.9", "color white // static color", "color random // use color pool",
           "blend red 0.5 // blend color with strength 0.5", "alpha 0.9 // make transparent", "matrix ",
-          "size 2 // uniform scaling", "size 1 1 1.2 // non-uniform scaling", "reflect",
+          "s 2 // uniform scaling", "s 1 1 1.2 // non-uniform scaling", "reflect",
           "fx // mirror in yz-plane", "fy", "fz"}},
         {"Set Commands",
          {"set maxdepth 100", "set maxobjects 100", "set maxsize 10 // maximum object size",

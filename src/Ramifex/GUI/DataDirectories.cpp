@@ -26,12 +26,22 @@ QString DataDirectories::findDirectory(const QStringList& candidates)
 
 QStringList DataDirectories::candidates(const QString& name)
 {
-    QStringList found{"/usr/share/ramifex/" + name};
-    // The build places the data beside the program, so that it is found
-    // from whatever folder the program was started.
-    if (QCoreApplication::instance())
-        found << QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(name);
-    found << name;
+    return candidates(name, QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+}
+
+QStringList DataDirectories::candidates(const QString& name, const QString& programDirectory)
+{
+    // The current folder before the program's own: started from a checkout,
+    // the program then opens and saves the checkout's files, not the build's
+    // copies of them.
+    QStringList found{"/usr/share/ramifex/" + name, name};
+    if (!programDirectory.isEmpty()) {
+        const QDir program(programDirectory);
+        // An install keeps the data in PREFIX/share/ramifex beside PREFIX/bin.
+        found << QDir::cleanPath(program.absoluteFilePath("../share/ramifex/" + name));
+        // A build places it beside the program.
+        found << program.absoluteFilePath(name);
+    }
     return found;
 }
 

@@ -18,7 +18,11 @@ public:
     // relative); else warns with the absolute paths tried and returns NotFound.
     static QString findDirectory(const QStringList& candidates);
 
-    // The installed copy, the program's own directory, the current one.
+    // The system's installed copy, the current directory, then those of
+    // the program in `programDirectory`: its install's share/ramifex and its
+    // own directory. Without a program directory, the first two only.
+    static QStringList candidates(const QString& name, const QString& programDirectory);
+    // The same for this program's directory.
     static QStringList candidates(const QString& name);
     static QStringList miscCandidates();
     static QStringList examplesCandidates();

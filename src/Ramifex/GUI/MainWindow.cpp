@@ -11,6 +11,7 @@
 #include "Ramifex/GUI/VariableEditor.h"
 #include "Ramifex/GUI/VexelScriptHighlighter.h"
 #include "Ramifex/GUI/WaitCursor.h"
+#include "Ramifex/GUI/WindowGeometry.h"
 #include "Ramifex/GUI/WindowLock.h"
 #include "Ramifex/Model/RandomSources.h"
 #include "Ramifex/Model/Rendering/OpenGLRenderer.h"
@@ -603,14 +604,17 @@ void MainWindow::insertTabPage(QString fileName)
     editor->setPlainText(QStringLiteral("// Write VexelScript code here...\r\n"));
 
     bool loaded = false;
+    QByteArray codec = ScriptEncoding::utf8;
     if (!fileName.isEmpty()) {
         INFO(QString("Loading file: %1").arg(fileName));
         QFile file(fileName);
         if (file.open(QFile::ReadOnly | QFile::Text)) {
             WaitCursor wait;
-            QTextStream in(&file);
-            in.setCodec("UTF-8");
-            editor->setPlainText(in.readAll());
+            const ScriptEncoding::Decoded script = ScriptEncoding::decode(file.readAll());
+            if (script.codec == ScriptEncoding::latin1)
+                WARNING(QString("%1 is not UTF-8: it is shown as Latin-1 and will be saved as Latin-1.").arg(fileName));
+            editor->setPlainText(script.text);
+            codec = script.codec;
             statusBar()->showMessage(QString("Loaded file: %1").arg(fileName), 2000);
             loaded = true;
         } else {
@@ -625,6 +629,7 @@ void MainWindow::insertTabPage(QString fileName)
     info.unsaved = !loaded;
     info.textEdit = editor;
     info.hasBeenSavedOnce = loaded;
+    info.codec = codec;
     tabInfo.append(info);
     if (loaded)
         setRecentFile(fileName);
@@ -715,10 +720,24 @@ bool MainWindow::saveFile(QString fileName)
         WARNING("No open tab");
         return false;
     }
-    if (!writeTextFile(this, fileName, getTextEdit()->toPlainText()))
-        return false;
     const int index = tabBar->currentIndex();
+    const QString text = getTextEdit()->toPlainText();
+    QByteArray codec = tabInfo[index].codec;
+    if (!ScriptEncoding::canEncode(text, codec)) {
+        // Written in its own encoding, the new characters would be lost.
+        const auto answer = QMessageBox::warning(
+            this, tr("Ramifex"),
+            tr("This script was read as Latin-1, which cannot hold every character it holds now.\n"
+               "Save %1 as UTF-8?").arg(fileName),
+            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Save)
+            return false;
+        codec = ScriptEncoding::utf8;
+    }
+    if (!writeTextFile(this, fileName, text, codec))
+        return false;
     TabInfo& info = tabInfo[index];
+    info.codec = codec;
     info.hasBeenSavedOnce = true;
     info.unsaved = false;
     info.filename = fileName;
@@ -813,10 +832,11 @@ void MainWindow::onCurrentEditor(void (QTextEdit::*command)())
 void MainWindow::readSettings()
 {
     QSettings settings;
-    const QPoint position = settings.value(QStringLiteral("pos"), QPoint(200, 200)).toPoint();
-    const QSize windowSize = settings.value(QStringLiteral("size"), QSize(1024, 800)).toSize();
-    resize(windowSize);
-    move(position);
+    const QRect geometry = WindowGeometry::restored(settings.value(QStringLiteral("pos")),
+                                                    settings.value(QStringLiteral("size")),
+                                                    WindowGeometry::availableScreens());
+    resize(geometry.size());
+    move(geometry.topLeft());
 }
 
 void MainWindow::writeSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ramifex/GUI/ScriptEncoding.h"
 #include "Ramifex/GUI/TextEdit.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
@@ -61,6 +62,8 @@ public:
         TextEdit* textEdit = nullptr;
         // The text is known to be in `filename`: Save writes without asking.
         bool hasBeenSavedOnce = false;
+        // The codec that Save writes with: the one the file was read in.
+        QByteArray codec = ScriptEncoding::utf8;
     };
 
     // Opens the examples' "Default.vxl".

@@ -31,9 +31,10 @@ bool writeTextFile(QWidget* parent, const QString& fileName, const std::function
     return written;
 }
 
-bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text)
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text, const QByteArray& codec)
 {
-    return writeTextFile(parent, fileName, [&text](QTextStream& out) {
+    return writeTextFile(parent, fileName, [&text, &codec](QTextStream& out) {
+        out.setCodec(codec.constData());
         out << text;
         out.flush();
         return out.status() == QTextStream::Ok;

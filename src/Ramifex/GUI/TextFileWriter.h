@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -17,8 +18,8 @@ namespace GUI {
 // shown in the window's "Cannot write file" box; returns whether the file
 // was written.
 bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill);
-// The same for a text at hand.
-bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text);
+// The same for a text at hand, written with the named codec.
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text, const QByteArray& codec = "UTF-8");
 
 } // namespace GUI
 } // namespace Ramifex

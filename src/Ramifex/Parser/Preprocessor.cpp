@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
+#include <utility>
+
 using VelmoraCore::Logging::INFO;
 using VelmoraCore::Logging::WARNING;
 using VelmoraCore::Math::RandomNumberGenerator;
@@ -63,17 +66,25 @@ void addSlider(const QRegularExpressionMatch& match, const char* intervalMessage
     }
     bool fromOk = false;
     bool toOk = false;
-    const Number from = convert(bounds[0], &fromOk);
-    const Number to = convert(bounds[1], &toOk);
-    if (!fromOk || !toOk) {
+    Number from = convert(bounds[0], &fromOk);
+    Number to = convert(bounds[1], &toOk);
+    // The number reader takes "nan" and "inf", but a slider cannot move
+    // between such ends, nor can a script build on the word it would give.
+    if (!fromOk || !toOk || !std::isfinite(from) || !std::isfinite(to)) {
         WARNING(intervalMessage + interval);
         return;
     }
     bool defaultOk = false;
     const Number defaultValue = convert(defaultText, &defaultOk);
-    if (!defaultOk) {
+    if (!defaultOk || !std::isfinite(defaultValue)) {
         WARNING("Could not parse default argument in #define gui command: " + defaultText);
         return;
+    }
+    // A slider whose lower end lies above its upper one is pinned to one
+    // value; the user meant the range between the two.
+    if (from > to) {
+        WARNING("Reversed interval in #define gui command, bounds swapped: " + interval);
+        std::swap(from, to);
     }
     params.append(new Parameter(name, from, to, defaultValue));
 }

@@ -96,8 +96,15 @@ void TestPreprocessor::readsSliders_data()
         << "#define size 1 (float:0.5-2)" << QStringList{"float size 0.5 2 1"} << QStringList();
     QTest::newRow("int slider")
         << "#define n 3 (int:1-10)" << QStringList{"int n 1 10 3"} << QStringList{"INT"};
-    QTest::newRow("unordered range is taken as written")
-        << "#define n 30 (int:10-1)" << QStringList{"int n 10 1 30"} << QStringList{"INT"};
+    // A reversed range would pin the slider to one end.
+    QTest::newRow("reversed int range is swapped")
+        << "#define n 5 (int:10-0)" << QStringList{"int n 0 10 5"}
+        << QStringList{"INT", "Reversed interval in #define gui command, bounds swapped: 10-0"};
+    QTest::newRow("reversed float range is swapped")
+        << "#define x 5 (float:10-0)" << QStringList{"float x 0 10 5"}
+        << QStringList{"Reversed interval in #define gui command, bounds swapped: 10-0"};
+    QTest::newRow("empty float range is kept") << "#define x 2 (float:2-2)" << QStringList{"float x 2 2 2"}
+                                               << QStringList();
     QTest::newRow("sliders in line order")
         << "#define b 1 (float:0-2)\r\n#define a 2 (int:0-5)" << QStringList{"float b 0 2 1", "int a 0 5 2"}
         << QStringList{"INT"};
@@ -107,6 +114,16 @@ void TestPreprocessor::readsSliders_data()
     QTest::newRow("float bound not a number")
         << "#define x 0 (float:a-2)" << QStringList()
         << QStringList{"Could not parse float interval in #define gui command: a-2"};
+    // The number reader takes these words, but no slider can use them.
+    QTest::newRow("float bounds nan and inf")
+        << "#define EE 1 (float:nan-inf)" << QStringList()
+        << QStringList{"Could not parse float interval in #define gui command: nan-inf"};
+    QTest::newRow("float upper bound inf")
+        << "#define EE 1 (float:0-inf)" << QStringList()
+        << QStringList{"Could not parse float interval in #define gui command: 0-inf"};
+    QTest::newRow("float default nan")
+        << "#define EE nan (float:0-1)" << QStringList()
+        << QStringList{"Could not parse default argument in #define gui command: nan"};
     QTest::newRow("int bound not an integer")
         << "#define x 2 (int:1.5-3)" << QStringList()
         << QStringList{"INT", "Could not parse int interval in #define gui command: 1.5-3"};

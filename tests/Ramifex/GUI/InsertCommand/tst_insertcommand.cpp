@@ -1,5 +1,12 @@
 #include "WindowFixture.h"
 
+#include "Ramifex/GUI/CommandHelpMenu.h"
+#include "Ramifex/Model/Builder.h"
+#include "Ramifex/Model/RuleSet.h"
+#include "VelmoraCore/Exceptions/Exception.h"
+#include "support/RecordingRenderer.h"
+#include "support/ScriptPipeline.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -10,6 +17,7 @@
 
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::TextEdit;
+using RamifexTest::CapturingLogger;
 using RamifexTest::WindowFixture;
 
 namespace {
@@ -84,6 +92,8 @@ private slots:
     void snippetIsInsertedWithoutItsRemark_data();
     void snippetIsInsertedWithoutItsRemark();
     void withoutTabNothingIsInserted();
+    void numericTransformationsBuild_data();
+    void numericTransformationsBuild();
     void contextMenuStartsWithTheSnippetsAndLeavesNoMenus();
 };
 
@@ -153,6 +163,49 @@ void TestInsertCommand::withoutTabNothingIsInserted()
     fixture.log.clear();
     snippet(insertCommandMenu(fixture.window), "Rule Modifiers", "weight")->trigger();
     QCOMPARE(fixture.log.warnings(), QStringList{"No open tab"});
+}
+
+// The snippets of the real menu that carry a number: each must be a
+// transformation the language knows, with its arguments.
+void TestInsertCommand::numericTransformationsBuild_data()
+{
+    QTest::addColumn<QString>("entry");
+    QMenu menu;
+    TextEdit receiver;
+    Ramifex::GUI::createCommandHelpMenu(&menu, &receiver);
+    int numeric = 0;
+    for (QAction* submenu : menu.actions())
+        if (submenu->menu() && submenu->text() == "Transformations")
+            for (QAction* action : submenu->menu()->actions())
+                if (action->text().contains(QRegularExpression("[0-9]"))) {
+                    QTest::newRow(qPrintable(action->text())) << action->text();
+                    ++numeric;
+                }
+    QCOMPARE(numeric, 13);
+}
+
+void TestInsertCommand::numericTransformationsBuild()
+{
+    QFETCH(QString, entry);
+    QMenu menu;
+    TextEdit editor;
+    Ramifex::GUI::createCommandHelpMenu(&menu, &editor);
+    editor.setPlainText("{ ");
+    editor.moveCursor(QTextCursor::End);
+    snippet(&menu, "Transformations", entry)->trigger();
+    editor.insertPlainText("} box");
+    const QString script = editor.toPlainText();
+
+    CapturingLogger log;
+    RamifexTest::RecordingRenderer renderer;
+    try {
+        auto ruleSet = RamifexTest::parseScript(script, 1);
+        Ramifex::Model::Builder builder(&renderer, ruleSet.get(), false);
+        builder.build();
+    } catch (const VelmoraCore::Exceptions::Exception& e) {
+        QFAIL(qPrintable(script + ": " + e.getMessage()));
+    }
+    QCOMPARE(renderer.drawLines().size(), 1);
 }
 
 void TestInsertCommand::contextMenuStartsWithTheSnippetsAndLeavesNoMenus()

@@ -15,6 +15,7 @@ private slots:
     void cleanup();
     void search_data();
     void search();
+    void candidatesOfTheProgram_data();
     void candidatesOfTheProgram();
     void relativeCandidatesFollowTheCurrentDirectory();
 
@@ -72,15 +73,33 @@ void TestDataDirectories::search()
     QCOMPARE(capture.warnings(), warning.isEmpty() ? QStringList{} : QStringList{expectedWarning});
 }
 
-// Between the installed copy and the current directory, the program's own
-// directory: a build started from any folder finds the data beside it.
+// The current directory before the program's: started from a checkout,
+// the program works on the checkout's files, not on the build's copies.
+// An install's data lies in share/ramifex beside the program's bin folder.
+void TestDataDirectories::candidatesOfTheProgram_data()
+{
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("current folder before the program's") << QStringList{"Misc", "build/Misc"} << "Misc";
+    QTest::newRow("the install's data") << QStringList{"prefix/share/ramifex/Misc", "prefix/bin/Misc"}
+                                        << "/prefix/share/ramifex/Misc";
+    QTest::newRow("beside the program") << QStringList{"build/Misc"} << "/build/Misc";
+}
+
 void TestDataDirectories::candidatesOfTheProgram()
 {
-    const QDir program(QCoreApplication::applicationDirPath());
-    QCOMPARE(DataDirectories::miscCandidates(),
-             QStringList({"/usr/share/ramifex/Misc", program.absoluteFilePath("Misc"), "Misc"}));
-    QCOMPARE(DataDirectories::examplesCandidates(),
-             QStringList({"/usr/share/ramifex/Examples", program.absoluteFilePath("Examples"), "Examples"}));
+    QFETCH(QStringList, folders);
+    QFETCH(QString, found);
+    if (QFileInfo::exists("/usr/share/ramifex"))
+        QSKIP("an installed copy answers first");
+    QDir(at("Misc")).removeRecursively();
+    for (const QString& folder : folders)
+        QDir(scratch->path()).mkpath(folder);
+    const QString program = folders.last().startsWith("prefix") ? at("prefix/bin") : at("build");
+    CapturingLogger capture;
+    QCOMPARE(DataDirectories::findDirectory(DataDirectories::candidates("Misc", program)),
+             found.startsWith('/') ? at(found.mid(1)) : found);
+    QCOMPARE(capture.warnings(), QStringList{});
 }
 
 void TestDataDirectories::relativeCandidatesFollowTheCurrentDirectory()
@@ -92,9 +111,11 @@ void TestDataDirectories::relativeCandidatesFollowTheCurrentDirectory()
     QCOMPARE(DataDirectories::examplesDir(), DataDirectories::NotFound);
     QDir(scratch->path()).mkpath("Examples");
     QCOMPARE(DataDirectories::examplesDir(), QString("Examples")); // looked up afresh
-    const QString besideProgram = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Examples");
+    const QString program = QCoreApplication::applicationDirPath();
     QCOMPARE(capture.warnings(), QStringList{"Could not locate directory in: /usr/share/ramifex/Examples,"
-                                             + besideProgram + "," + at("Examples") + "."});
+                                             + at("Examples") + ","
+                                             + QDir::cleanPath(program + "/../share/ramifex/Examples") + ","
+                                             + program + "/Examples."});
 }
 
 QTEST_MAIN(TestDataDirectories)

@@ -129,8 +129,9 @@ void TestMainWindowStartUp::missingAboutPageOnlyWarns()
     QVERIFY(!box.shown);
     QCOMPARE(capture.warnings(),
              QStringList({"Could not locate directory in: /usr/share/ramifex/Misc,"
-                              + QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Misc") + ","
-                              + QDir(scratch.path()).absoluteFilePath("Misc") + ".",
+                              + QDir(scratch.path()).absoluteFilePath("Misc") + ","
+                              + QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/ramifex/Misc")
+                              + "," + QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Misc") + ".",
                           "Could not open about.html..."}));
 }
 

@@ -77,6 +77,8 @@ private slots:
     void couplesSliderAndSpinBox();
     void keepsDegenerateRangesInBounds_data();
     void keepsDegenerateRangesInBounds();
+    void reversedRangeReachesBothEnds_data();
+    void reversedRangeReachesBothEnds();
     void substitutesInKeyOrder();
     void stopsAfter101Substitutions();
     void boundsMutuallyGrowingValues();
@@ -182,6 +184,27 @@ void TestVariableEditor::keepsDegenerateRangesInBounds()
     // Moving the slider of a zero-width range must leave the value whole.
     sliderOf(editor, "v")->setValue(sliderPosition + 1);
     QVERIFY(!row(editor, "v")->getValueAsText().contains("nan"));
+}
+
+void TestVariableEditor::reversedRangeReachesBothEnds_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::newRow("float") << "#define v 5 (float:10-0)";
+    QTest::newRow("int") << "#define v 5 (int:10-0)";
+}
+
+// Written the wrong way round, a range would pin the value to one end.
+void TestVariableEditor::reversedRangeReachesBothEnds()
+{
+    QFETCH(QString, definition);
+    VariableEditor editor(nullptr);
+    CapturingLogger log;
+    QCOMPARE(build(editor, definition + "\nbox v").text.section("\r\n", -1), QString("box 5"));
+    QSlider* slider = sliderOf(editor, "v");
+    slider->setValue(slider->minimum());
+    QCOMPARE(row(editor, "v")->getValueAsText(), QString("0"));
+    slider->setValue(slider->maximum());
+    QCOMPARE(row(editor, "v")->getValueAsText(), QString("10"));
 }
 
 void TestVariableEditor::substitutesInKeyOrder()
