@@ -32,19 +32,6 @@ QByteArray contentsOf(const QString& file)
     return in.open(QFile::ReadOnly) ? in.readAll() : QByteArray();
 }
 
-// 200 x 200 pixels of noise: some 120 KB as PNG.
-QImage noiseImage()
-{
-    QImage image(200, 200, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, state >> 8);
-        }
-    return image;
-}
-
 } // namespace
 
 class TestImageSaver : public QObject {
@@ -126,10 +113,14 @@ void TestImageSaver::failedWriteKeepsTheOldFile()
     QFETCH(QString, failure);
     QFETCH(QString, reason);
     QTemporaryDir scratch;
-    QString target = QDir(scratch.path()).filePath("old.png");
-    QImage image = noiseImage();
+    // Uncompressed, so that its size is known; Qt's PNG writer also leaks a
+    // row when its device fails part of the way.
+    const QString name = failure == "full" ? "old.bmp" : "old.png";
+    QString target = QDir(scratch.path()).filePath(name);
+    // 160 KB as BMP.
+    QImage image = testImage().scaled(200, 200);
     if (failure == "folder") {
-        QVERIFY(QDir(scratch.path()).mkdir("old.png"));
+        QVERIFY(QDir(scratch.path()).mkdir(name));
     } else if (failure == "missing") {
         target = QDir(scratch.path()).filePath("missing/old.png");
     } else {
@@ -142,7 +133,7 @@ void TestImageSaver::failedWriteKeepsTheOldFile()
     CapturingLogger log;
 
     {
-        // Far below the size of the noise, which does not compress.
+        // Far below the size of the image.
         std::unique_ptr<FileSizeLimit> limit(failure == "full" ? new FileSizeLimit(16 * 1024) : nullptr);
         QVERIFY(!ImageSaver(threeFormats).save(image, target));
     }
@@ -155,7 +146,7 @@ void TestImageSaver::failedWriteKeepsTheOldFile()
         QCOMPARE(contentsOf(target), QByteArray("old bytes"));
     // No temporary file of the failed write is left behind.
     QCOMPARE(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             failure == "missing" ? QStringList() : QStringList{"old.png"});
+             failure == "missing" ? QStringList() : QStringList{name});
 }
 
 QTEST_MAIN(TestImageSaver)
