@@ -75,13 +75,17 @@ void TestScriptBuilder::scriptText_data()
     QTest::addColumn<QStringList>("warnings");
     QTest::newRow("load") << "3 * { x 1 } box" << "Builder.load('shape.vxl');" << 3 << QStringList();
     QTest::newRow("define leaves #define lines alone")
-        << "#define R 3\nR * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 5 << QStringList();
+        << "#define R 3\nR * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 5
+        << QStringList();
     QTest::newRow("define is case-sensitive")
-        << "#define r 2\nr * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 2 << QStringList();
-    QTest::newRow("prepend") << "N * { x 1 } box" << "Builder.load('shape.vxl'); Builder.prepend('#define N 4');" << 4 << QStringList();
+        << "#define r 2\nr * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 2
+        << QStringList();
+    QTest::newRow("prepend") << "N * { x 1 } box" << "Builder.load('shape.vxl'); Builder.prepend('#define N 4');" << 4
+                             << QStringList();
     QTest::newRow("append") << "box" << "Builder.load('shape.vxl'); Builder.append('sphere');" << 2 << QStringList();
     QTest::newRow("reset goes back to the loaded text")
-        << "3 * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('3', '6'); Builder.reset();" << 3 << QStringList();
+        << "3 * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('3', '6'); Builder.reset();" << 3
+        << QStringList();
     QTest::newRow("prepend on an empty script") << "" << "Builder.prepend('2 * { x 1 } box');" << 2 << QStringList();
     // An empty name is found between every two characters.
     QTest::newRow("define with an empty name changes nothing")
@@ -300,8 +304,9 @@ void TestScriptBuilder::failedWritesAreLoggedAndTold()
     QFETCH(QString, program);
     QFETCH(QStringList, warnings);
     ScriptFixture fixture;
-    fixture.write("Misc/test.rendertemplate", "<template><primitive name=\"begin\"/><primitive name=\"box\">box</primitive>"
-                                              "<primitive name=\"end\"/></template>");
+    fixture.write("Misc/test.rendertemplate",
+                  "<template><primitive name=\"begin\"/><primitive name=\"box\">box</primitive>"
+                  "<primitive name=\"end\"/></template>");
     DialogAnswerer box(DialogAnswerer::buttonAnswer("OK"));
     fixture.runSaved("#javascript\nBuilder.append('set raytracer::samples 1'); Builder.append('box');"
                      " Builder.build(); Builder.setSize(20, 15);\n"

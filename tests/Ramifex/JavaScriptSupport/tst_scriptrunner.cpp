@@ -172,9 +172,12 @@ void TestScriptRunner::worldAddsSpheres_data()
         << "World.setColor(new Vector3(0, 0/0, 1), 1); World.setColor2(new Vector3(0, 1, 0), 1/0);"
            " World.setColor({x: 0, y: 1}, 1); World.addSphere(new Vector3(0, 0, 0), 1);"
         << QStringList{"0 0 0 1 1 0 0 1"}
-        << QStringList{"setColor: the colour (0,nan,1) and the opacity 1 must be finite numbers; the colour was not changed.",
-                       "setColor: the colour (0,1,0) and the opacity inf must be finite numbers; the colour was not changed.",
-                       "setColor: the colour (0,1,nan) and the opacity 1 must be finite numbers; the colour was not changed."};
+        << QStringList{"setColor: the colour (0,nan,1) and the opacity 1 must be finite numbers; the colour was not "
+                       "changed.",
+                       "setColor: the colour (0,1,0) and the opacity inf must be finite numbers; the colour was not "
+                       "changed.",
+                       "setColor: the colour (0,1,nan) and the opacity 1 must be finite numbers; the colour was not "
+                       "changed."};
 }
 
 void TestScriptRunner::worldAddsSpheres()
