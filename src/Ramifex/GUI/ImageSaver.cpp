@@ -1,9 +1,9 @@
 #include "Ramifex/GUI/ImageSaver.h"
 
+#include "Ramifex/GUI/SaveFile.h"
 #include "VelmoraCore/Logging/Logging.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStringList>
 
 using namespace VelmoraCore::Logging;
@@ -40,8 +40,9 @@ bool ImageSaver::save(const QImage& image, const QString& fileName) const
         WARNING("File must be one of the following types: " + names.join(','));
         return false;
     }
-    if (!write(image, fileName, extension)) {
-        WARNING("Save failed! Filename: " + fileName);
+    QString reason;
+    if (!write(image, fileName, extension, reason)) {
+        WARNING("Save failed! Filename: " + fileName + " (" + reason + ")");
         return false;
     }
     INFO("Saved screenshot as: " + fileName);
@@ -53,18 +54,34 @@ QByteArray ImageSaver::extensionOf(const QString& fileName)
     return fileName.section('.', -1).toLower().toUtf8();
 }
 
-bool ImageSaver::write(const QImage& image, const QString& fileName, const QByteArray& format)
+bool ImageSaver::write(const QImage& image, const QString& fileName, const QByteArray& format, QString& reason)
 {
-    // Written beside the target and renamed over it only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) {
-        file.cancelWriting();
+    // Refused before a file is touched, so that what fails later is the
+    // writing itself.
+    if (image.isNull()) {
+        reason = QStringLiteral("The image is empty");
         return false;
     }
-    return file.commit();
+    if (!QImageWriter::supportedImageFormats().contains(format.toLower())) {
+        reason = QStringLiteral("No image writer for the format \"%1\"").arg(QString::fromLatin1(format));
+        return false;
+    }
+    SaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    QImageWriter writer(file.device(), format);
+    if (!writer.write(image)) {
+        file.cancel(writer.errorString());
+        reason = file.errorString();
+        return false;
+    }
+    if (!file.commit()) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace GUI

@@ -21,8 +21,10 @@ public:
     QString fileFilter() const;
     // Writes the image and logs the outcome; false when nothing was written.
     bool save(const QImage& image, const QString& fileName) const;
-    // Writes without a word; for callers that report in their own terms.
-    static bool write(const QImage& image, const QString& fileName, const QByteArray& format);
+    // Writes without a word, for callers that report in their own terms;
+    // on failure `reason` tells why, in the system's words where it was the
+    // system that failed.
+    static bool write(const QImage& image, const QString& fileName, const QByteArray& format, QString& reason);
 
 private:
     // The text after the name's last ".", or the whole name, lower-cased.

@@ -734,7 +734,7 @@ bool MainWindow::saveFile(QString fileName)
             return false;
         codec = ScriptEncoding::utf8;
     }
-    if (!writeTextFile(this, fileName, text, codec))
+    if (!writeTextFile(this, fileName, text, FailureReport::Dialog, codec))
         return false;
     TabInfo& info = tabInfo[index];
     info.codec = codec;

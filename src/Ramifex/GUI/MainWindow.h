@@ -2,6 +2,7 @@
 
 #include "Ramifex/GUI/ScriptEncoding.h"
 #include "Ramifex/GUI/TextEdit.h"
+#include "Ramifex/GUI/TextFileWriter.h"
 #include "VelmoraCore/Misc/VersionInfo.h"
 
 #include <QImage>
@@ -126,9 +127,10 @@ public:
     // Builds the script (the current tab's when `inputText` is empty)
     // through the template with the viewer's camera and writes the result
     // to the file, or to the clipboard for an empty name; a width or height
-    // of 0 is the viewer's. True when the output was written in full.
+    // of 0 is the viewer's. True when the output was written in full; a
+    // failed write is reported as `report` says.
     bool templateRender(QString fileName, Model::Rendering::Template templ, QString inputText, int width, int height,
-                        bool postModify);
+                        bool postModify, FailureReport report = FailureReport::Dialog);
 
 public slots:
     void showCoordinateSystemChanged();

@@ -141,7 +141,7 @@ void MainWindow::templateExport()
 }
 
 bool MainWindow::templateRender(QString fileName, Template templ, QString inputText, int width, int height,
-                                bool postModify)
+                                bool postModify, FailureReport report)
 {
     Model::RandomSources::setSeed(getSeed());
     if (inputText.isEmpty()) {
@@ -187,7 +187,7 @@ bool MainWindow::templateRender(QString fileName, Template templ, QString inputT
             return true;
         }
         INFO("Writing to file: " + QFileInfo(fileName).absoluteFilePath());
-        if (!writeTextFile(this, fileName, output))
+        if (!writeTextFile(this, fileName, output, report))
             return false;
         INFO("File saved.");
         return true;

@@ -60,9 +60,11 @@ private:
 
 // What a 32-bit QImage can hold, as for the ray tracer's "size" setting;
 // the ray tracer itself refuses, with its own warning, what memory cannot.
+// Each side is bounded before the product, which could overflow otherwise.
 bool isUsableImageSize(qint64 width, qint64 height)
 {
-    return width >= 0 && height >= 0 && width * height * 4 <= INT_MAX;
+    const qint64 maxPixels = INT_MAX / 4;
+    return width >= 0 && height >= 0 && width <= maxPixels && height <= maxPixels && width * height <= maxPixels;
 }
 
 } // namespace
@@ -94,6 +96,11 @@ void Builder::load(QString fileName)
 void Builder::define(QString input, QString value)
 {
     abort->guard([&] {
+        // An empty name is found between every two characters.
+        if (input.isEmpty()) {
+            WARNING("define: the name to replace is empty; the script was not changed.");
+            return;
+        }
         QStringList lines = script.split(QLatin1Char('\n'));
         for (QString& line : lines)
             if (!line.contains(QLatin1String("#define"), Qt::CaseInsensitive))
@@ -200,10 +207,13 @@ void Builder::templateRender(const QString& templateName, const QString& fileNam
     } catch (const Exception& error) {
         // A missing or broken template costs this file only.
         WARNING(error.getMessage());
+        ++failedOutputCount;
         return;
     }
-    // Reports its own failures.
-    mainWindow->templateRender(path, templ, script, width, height, false);
+    // Reports its own failures, in the log alone: a box would stop the
+    // program until someone answers it.
+    if (!mainWindow->templateRender(path, templ, script, width, height, false, GUI::FailureReport::Log))
+        ++failedOutputCount;
 }
 
 void Builder::saveImage(const QImage& image, const QString& fileName, bool overwrite)
@@ -220,10 +230,13 @@ void Builder::saveImage(const QImage& image, const QString& fileName, bool overw
         }
         INFO("Overwriting: " + absolute);
     }
-    if (GUI::ImageSaver::write(image, fileName, info.suffix().toLatin1()))
+    QString reason;
+    if (GUI::ImageSaver::write(image, fileName, info.suffix().toLatin1(), reason)) {
         INFO("Saved: " + absolute);
-    else
-        WARNING("Failed to save: " + absolute);
+        return;
+    }
+    WARNING("Failed to save: " + absolute + " (" + reason + ")");
+    ++failedOutputCount;
 }
 
 void Builder::execute(QString fileName, QString args, bool waitForFinish)

@@ -30,9 +30,14 @@ public:
     Builder(GUI::MainWindow* mainWindow, VelmoraCore::GLEngine::EngineWidget* engine, QString scriptDirectory,
             ScriptAbort* abort);
 
+    // The output files that failed to be written without ending the run: a
+    // failed save, an unreadable template, a template render that failed.
+    int failedOutputs() const { return failedOutputCount; }
+
 public slots:
     void load(QString fileName);
-    // Replaces `input` by `value` in every line that holds no "#define".
+    // Replaces `input` by `value` in every line that holds no "#define"; an
+    // empty `input` is refused with a warning.
     void define(QString input, QString value);
     void prepend(QString prescript);
     void append(QString postscript);
@@ -56,7 +61,7 @@ private:
     void waitForProgram(QProcess& process, const QString& programPath);
     QString resolve(const QString& fileName) const;
     // A refused overwrite or a failed write is only logged.
-    static void saveImage(const QImage& image, const QString& fileName, bool overwrite);
+    void saveImage(const QImage& image, const QString& fileName, bool overwrite);
 
     GUI::MainWindow* mainWindow;
     VelmoraCore::GLEngine::EngineWidget* engine;
@@ -66,6 +71,7 @@ private:
     int height;
     QString scriptDirectory;
     ScriptAbort* abort;
+    int failedOutputCount = 0;
 };
 
 } // namespace JavaScriptSupport

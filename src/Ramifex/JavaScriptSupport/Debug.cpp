@@ -5,6 +5,7 @@
 #include "VelmoraCore/Logging/Logging.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -54,25 +55,35 @@ void Debug::HideProgress()
 
 void Debug::Sleep(int ms)
 {
-    // The thread sleep takes an unsigned time: a negative one would not end.
-    if (ms > 0)
-        QThread::msleep(ms);
+    abort->guard([&] {
+        QElapsedTimer clock;
+        clock.start();
+        serveEventsUntil([&] { return clock.elapsed() >= ms; });
+    });
 }
 
 void Debug::waitForMouseButton()
 {
     abort->guard([&] {
-        // A run stopped meanwhile (the window closing) must not keep waiting.
-        while (!abort->isAborted()) {
+        serveEventsUntil([&] {
             statusBar->showMessage("Left Mousebutton to continue, right to quit.", 4000);
             const Qt::MouseButtons buttons = QApplication::mouseButtons();
-            if (buttons == Qt::LeftButton)
-                return;
             if (buttons == Qt::RightButton)
                 throw VelmoraCore::Exceptions::Exception(QString());
-            QApplication::processEvents();
-        }
+            return buttons == Qt::LeftButton;
+        });
     });
+}
+
+void Debug::serveEventsUntil(const std::function<bool()>& finished)
+{
+    // Short enough that the window answers at once and a sleep ends on time,
+    // long enough that the wait does not keep a processor busy.
+    const unsigned long pauseMs = 1;
+    while (!abort->isAborted() && !finished()) {
+        QApplication::processEvents();
+        QThread::msleep(pauseMs);
+    }
 }
 
 } // namespace JavaScriptSupport

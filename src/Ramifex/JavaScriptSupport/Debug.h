@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QProgressDialog;
@@ -29,12 +30,18 @@ public slots:
     // 1.0 is a full bar; events are processed whether a dialog is shown or not.
     void SetProgress(double percentage);
     void HideProgress();
-    // Blocks without processing events.
+    // Serves the window's events meanwhile, and ends early when the run is
+    // stopped.
     void Sleep(int ms);
     // Left button: go on; right button: the run ends with an empty warning.
     void waitForMouseButton();
 
 private:
+    // Lets the window handle its events, with a short pause between rounds,
+    // until `finished` says the wait is over or the run is stopped (the
+    // window closing).
+    void serveEventsUntil(const std::function<bool()>& finished);
+
     std::unique_ptr<QProgressDialog> progressDialog;
     QStatusBar* statusBar;
     ScriptAbort* abort;

@@ -69,6 +69,10 @@ void ScriptRunner::run(QString script, QString scriptDirectory)
         WARNING(abort.getReason());
     else if (engine.hasUncaughtException())
         WARNING(QString("Uncaught exception at line %1:%2").arg(engine.uncaughtExceptionLineNumber()).arg(result.toString()));
+    else if (builder.failedOutputs() > 0)
+        WARNING(QString("Script completed, but %1 could not be written.")
+                    .arg(builder.failedOutputs() == 1 ? QString("1 file")
+                                                      : QString("%1 files").arg(builder.failedOutputs())));
     else
         INFO("Script completed without errors.");
 

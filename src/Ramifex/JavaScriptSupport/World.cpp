@@ -16,6 +16,15 @@ using VelmoraCore::Math::Vector3f;
 namespace Ramifex {
 namespace JavaScriptSupport {
 
+namespace {
+
+bool isFinite(const Vector3& v)
+{
+    return std::isfinite(v.getX()) && std::isfinite(v.getY()) && std::isfinite(v.getZ());
+}
+
+} // namespace
+
 World::World(VelmoraCore::GLEngine::EngineWidget* engine, Vector3f rgb, float alpha, ScriptAbort* abort)
     : engine(engine), rgb(rgb), alpha(alpha), abort(abort)
 {
@@ -26,10 +35,14 @@ void World::addSphere2(Ramifex::JavaScriptSupport::Vector3 center, float radius)
     abort->guard([&] {
         // A sphere at no place or of no size would poison the viewer's
         // bounding box, and with it the camera and the ray tracer's grid.
-        if (!std::isfinite(center.getX()) || !std::isfinite(center.getY()) || !std::isfinite(center.getZ())
-            || !std::isfinite(radius)) {
+        if (!isFinite(center) || !std::isfinite(radius)) {
             WARNING(QString("addSphere: the centre %1 and the radius %2 must be finite numbers; no sphere was added.")
                         .arg(center.toString(), QString::number(radius, 'g', 6)));
+            return;
+        }
+        if (radius < 0) {
+            WARNING(QString("addSphere: the radius %1 is negative; no sphere was added.")
+                        .arg(QString::number(radius, 'g', 6)));
             return;
         }
         auto* sphere = new VelmoraCore::GLEngine::Sphere(Vector3f(center.getX(), center.getY(), center.getZ()), radius);
@@ -40,8 +53,17 @@ void World::addSphere2(Ramifex::JavaScriptSupport::Vector3 center, float radius)
 
 void World::setColor2(Ramifex::JavaScriptSupport::Vector3 color, float opacity)
 {
-    rgb = Vector3f(color.getX(), color.getY(), color.getZ());
-    alpha = opacity;
+    abort->guard([&] {
+        // The colour reaches every later sphere's drawing and shading.
+        if (!isFinite(color) || !std::isfinite(opacity)) {
+            WARNING(QString("setColor: the colour %1 and the opacity %2 must be finite numbers; the colour was not "
+                            "changed.")
+                        .arg(color.toString(), QString::number(opacity, 'g', 6)));
+            return;
+        }
+        rgb = Vector3f(color.getX(), color.getY(), color.getZ());
+        alpha = opacity;
+    });
 }
 
 void World::clear()

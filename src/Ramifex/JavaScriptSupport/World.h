@@ -30,8 +30,11 @@ public:
           ScriptAbort* abort);
 
 public slots:
-    // A centre or radius that is not a finite number is refused with a warning.
+    // A centre or radius that is not a finite number, or a negative radius,
+    // is refused with a warning.
     void addSphere2(Ramifex::JavaScriptSupport::Vector3 center, float radius);
+    // A colour or opacity that is not a finite number is refused with a
+    // warning; the colour stays.
     void setColor2(Ramifex::JavaScriptSupport::Vector3 color, float opacity);
     void clear();
 

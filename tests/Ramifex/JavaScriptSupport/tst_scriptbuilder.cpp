@@ -17,6 +17,7 @@ using RamifexTest::ScriptFixture;
 namespace {
 
 const QString completed = "I:Script completed without errors.";
+const QString oneFailed = "W:Script completed, but 1 file could not be written.";
 
 int objectCount(const ScriptFixture& fixture)
 {
@@ -55,6 +56,8 @@ private slots:
     void raytraceToFileAtTheOutputSize_data();
     void raytraceToFileAtTheOutputSize();
     void cancelledRaytraceEndsTheRun();
+    void failedWritesAreLoggedAndTold_data();
+    void failedWritesAreLoggedAndTold();
     void templateRenderToFile_data();
     void templateRenderToFile();
     void exampleProgramSavesItsPictures();
@@ -69,16 +72,25 @@ void TestScriptBuilder::scriptText_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("program");
     QTest::addColumn<int>("objects");
-    QTest::newRow("load") << "3 * { x 1 } box" << "Builder.load('shape.vxl');" << 3;
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("load") << "3 * { x 1 } box" << "Builder.load('shape.vxl');" << 3 << QStringList();
     QTest::newRow("define leaves #define lines alone")
-        << "#define R 3\nR * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 5;
+        << "#define R 3\nR * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 5
+        << QStringList();
     QTest::newRow("define is case-sensitive")
-        << "#define r 2\nr * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 2;
-    QTest::newRow("prepend") << "N * { x 1 } box" << "Builder.load('shape.vxl'); Builder.prepend('#define N 4');" << 4;
-    QTest::newRow("append") << "box" << "Builder.load('shape.vxl'); Builder.append('sphere');" << 2;
+        << "#define r 2\nr * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 2
+        << QStringList();
+    QTest::newRow("prepend") << "N * { x 1 } box" << "Builder.load('shape.vxl'); Builder.prepend('#define N 4');" << 4
+                             << QStringList();
+    QTest::newRow("append") << "box" << "Builder.load('shape.vxl'); Builder.append('sphere');" << 2 << QStringList();
     QTest::newRow("reset goes back to the loaded text")
-        << "3 * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('3', '6'); Builder.reset();" << 3;
-    QTest::newRow("prepend on an empty script") << "" << "Builder.prepend('2 * { x 1 } box');" << 2;
+        << "3 * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('3', '6'); Builder.reset();" << 3
+        << QStringList();
+    QTest::newRow("prepend on an empty script") << "" << "Builder.prepend('2 * { x 1 } box');" << 2 << QStringList();
+    // An empty name is found between every two characters.
+    QTest::newRow("define with an empty name changes nothing")
+        << "3 * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('', '5');" << 3
+        << QStringList{"W:define: the name to replace is empty; the script was not changed."};
 }
 
 void TestScriptBuilder::scriptText()
@@ -86,11 +98,12 @@ void TestScriptBuilder::scriptText()
     QFETCH(QString, file);
     QFETCH(QString, program);
     QFETCH(int, objects);
+    QFETCH(QStringList, warnings);
     ScriptFixture fixture;
     fixture.write("programs/shape.vxl", file.toUtf8());
     fixture.runSaved("#javascript\n" + program + "\nBuilder.build();");
     QCOMPARE(fixture.lines().mid(2),
-             (QStringList{QString("I:Build done. Created %1 objects.").arg(objects), completed}));
+             (warnings + QStringList{QString("I:Build done. Created %1 objects.").arg(objects), completed}));
     QCOMPARE(objectCount(fixture), objects);
 }
 
@@ -141,7 +154,8 @@ void TestScriptBuilder::renderToFile_data()
     QTest::addColumn<QString>("overwrite");
     // The button that answers the overwrite question; empty: none is asked.
     QTest::addColumn<QString>("answer");
-    // What is logged after the build, "$FILE" standing for the absolute path.
+    // What is logged after the build, "$FILE" standing for the absolute path;
+    // when it does not end the run, then "next" and the closing line.
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("written");
     QTest::newRow("new file") << "out.png" << false << "false" << "" << QStringList{"I:Saved: $FILE"} << true;
@@ -152,8 +166,14 @@ void TestScriptBuilder::renderToFile_data()
     QTest::newRow("question answered Cancel")
         << "out.png" << true << "false" << "Cancel" << QStringList{"W:Cancelled save."} << false;
     QTest::newRow("another format") << "out.jpg" << false << "false" << "" << QStringList{"I:Saved: $FILE"} << true;
-    QTest::newRow("unknown format") << "out.nope" << false << "false" << "" << QStringList{"W:Failed to save: $FILE"}
-                                    << false;
+    // A failed write ends only its own call, but the closing line tells of it.
+    QTest::newRow("unknown format")
+        << "out.nope" << false << "false" << ""
+        << QStringList{"W:Failed to save: $FILE (No image writer for the format \"nope\")", "I:next", oneFailed}
+        << false;
+    QTest::newRow("folder missing")
+        << "missing/out.png" << false << "false" << ""
+        << QStringList{"W:Failed to save: $FILE (No such file or directory)", "I:next", oneFailed} << false;
 }
 
 void TestScriptBuilder::renderToFile()
@@ -177,7 +197,8 @@ void TestScriptBuilder::renderToFile()
         QCOMPARE(answerer->dialogText(), "Overwrite file: " + file + "?");
     }
     expected.replaceInStrings("$FILE", file);
-    expected << "I:next" << completed;
+    if (!expected.last().startsWith("W:Script completed"))
+        expected << "I:next" << completed;
     QCOMPARE(fixture.lines().mid(3), expected);
     QCOMPARE(QFile::exists(file) && fixture.read(file) != "old", written);
     if (written && name.endsWith(".png")) {
@@ -206,6 +227,13 @@ void TestScriptBuilder::raytraceToFileAtTheOutputSize_data()
                               << QStringList{"setSize: -5x10 is not a usable image size; keeping 400x300."};
     QTest::newRow("beyond an image") << QSize(400, 300) << "100000, 100000" << QSize(400, 300)
                                      << QStringList{"setSize: 100000x100000 is not a usable image size; keeping 400x300."};
+    // Sides whose product would overflow even in 64 bits.
+    QTest::newRow("the largest width, height from the aspect")
+        << QSize(400, 300) << "2147483647, 0" << QSize(400, 300)
+        << QStringList{"setSize: 2147483647x1610612735 is not a usable image size; keeping 400x300."};
+    QTest::newRow("the largest height, width from the aspect")
+        << QSize(400, 300) << "0, 2147483647" << QSize(400, 300)
+        << QStringList{"setSize: 2863311529x2147483647 is not a usable image size; keeping 400x300."};
 }
 
 void TestScriptBuilder::raytraceToFileAtTheOutputSize()
@@ -249,6 +277,46 @@ void TestScriptBuilder::cancelledRaytraceEndsTheRun()
     QVERIFY(fixture.window->getTextEdit()->isEnabled());
 }
 
+void TestScriptBuilder::failedWritesAreLoggedAndTold_data()
+{
+    QTest::addColumn<QString>("program");
+    // The warnings of the run, "$DIR" standing for the program's folder.
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("ray trace into a missing folder")
+        << "Builder.raytraceToFile('missing/traced.png', false);"
+        << QStringList{"Failed to save: $DIR/missing/traced.png (No such file or directory)",
+                       "Script completed, but 1 file could not be written."};
+    QTest::newRow("template output into a missing folder")
+        << "Builder.templateRenderToFile('test.rendertemplate', 'missing/scene.txt', false);"
+        << QStringList{"Cannot write file $DIR/missing/scene.txt: No such file or directory.",
+                       "Script completed, but 1 file could not be written."};
+    QTest::newRow("two of them")
+        << "Builder.renderToFile('missing/a.png', false); Builder.raytraceToFile('missing/b.png', false);"
+        << QStringList{"Failed to save: $DIR/missing/a.png (No such file or directory)",
+                       "Failed to save: $DIR/missing/b.png (No such file or directory)",
+                       "Script completed, but 2 files could not be written."};
+}
+
+// An unattended program must neither stop at a box nor claim it had no
+// errors; the statements after a failed write still run.
+void TestScriptBuilder::failedWritesAreLoggedAndTold()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, warnings);
+    ScriptFixture fixture;
+    fixture.write("Misc/test.rendertemplate",
+                  "<template><primitive name=\"begin\"/><primitive name=\"box\">box</primitive>"
+                  "<primitive name=\"end\"/></template>");
+    DialogAnswerer box(DialogAnswerer::buttonAnswer("OK"));
+    fixture.runSaved("#javascript\nBuilder.append('set raytracer::samples 1'); Builder.append('box');"
+                     " Builder.build(); Builder.setSize(20, 15);\n"
+                     + program + "\nDebug.Info('next');");
+    QVERIFY2(!box.answered(), qPrintable(box.dialogText()));
+    warnings.replaceInStrings("$DIR", fixture.programs());
+    QVERIFY2(fixture.log.warnings() == warnings, qPrintable(fixture.log.warnings().join('\n')));
+    QCOMPARE(fixture.lines().mid(fixture.lines().size() - 2), (QStringList{"I:next", "W:" + warnings.last()}));
+}
+
 void TestScriptBuilder::templateRenderToFile_data()
 {
     QTest::addColumn<QString>("templateName");
@@ -269,7 +337,7 @@ void TestScriptBuilder::templateRenderToFile_data()
         << QStringList{"W:File already exists: $FILE. Set 'overwrite' argument to true or use another filename."}
         << QByteArray("old");
     QTest::newRow("missing template") << "none.rendertemplate" << false << "false"
-                                      << QStringList{starting, "W:Unable to open file: $MISC/none.rendertemplate", "I:next", completed}
+                                      << QStringList{starting, "W:Unable to open file: $MISC/none.rendertemplate", "I:next", oneFailed}
                                       << QByteArray("<unreadable>");
 }
 

@@ -2,7 +2,9 @@
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/Sphere.h"
+#include "VelmoraCore/Logging/Logging.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QStatusBar>
@@ -51,7 +53,9 @@ private slots:
     void mouseButton_data();
     void mouseButton();
     void buildIsNotEnteredDuringARun();
-    void closingTheWindowStopsAnEndlessProgram();
+    void sleepServesTheWindow();
+    void closingTheWindowStopsTheProgram_data();
+    void closingTheWindowStopsTheProgram();
 };
 
 void TestScriptRunner::runLog_data()
@@ -160,6 +164,20 @@ void TestScriptRunner::worldAddsSpheres_data()
         << QStringList{"addSphere: the centre (0,nan,0) and the radius 1 must be finite numbers; no sphere was added.",
                        "addSphere: the centre (1,2,nan) and the radius 1 must be finite numbers; no sphere was added.",
                        "addSphere: the centre (0,0,0) and the radius inf must be finite numbers; no sphere was added."};
+    QTest::newRow("negative radius")
+        << "World.addSphere(new Vector3(0, 0, 0), -1); World.addSphere2(new Vector3(1, 0, 0), 0);"
+        << QStringList{"1 0 0 0 1 0 0 1"}
+        << QStringList{"addSphere: the radius -1 is negative; no sphere was added."};
+    QTest::newRow("colour not finite: the colour stays")
+        << "World.setColor(new Vector3(0, 0/0, 1), 1); World.setColor2(new Vector3(0, 1, 0), 1/0);"
+           " World.setColor({x: 0, y: 1}, 1); World.addSphere(new Vector3(0, 0, 0), 1);"
+        << QStringList{"0 0 0 1 1 0 0 1"}
+        << QStringList{"setColor: the colour (0,nan,1) and the opacity 1 must be finite numbers; the colour was not "
+                       "changed.",
+                       "setColor: the colour (0,1,0) and the opacity inf must be finite numbers; the colour was not "
+                       "changed.",
+                       "setColor: the colour (0,1,nan) and the opacity 1 must be finite numbers; the colour was not "
+                       "changed."};
 }
 
 void TestScriptRunner::worldAddsSpheres()
@@ -260,11 +278,30 @@ void TestScriptRunner::buildIsNotEnteredDuringARun()
     QCOMPARE(fixture.lines().last(), completed);
 }
 
-void TestScriptRunner::closingTheWindowStopsAnEndlessProgram()
+void TestScriptRunner::sleepServesTheWindow()
 {
     ScriptFixture fixture;
+    QTimer::singleShot(100, fixture.window, [] { VelmoraCore::Logging::INFO("served"); });
+    QElapsedTimer clock;
+    clock.start();
+    fixture.runSaved("#javascript\nDebug.Sleep(500);\nDebug.Info('woke');");
+    QVERIFY(clock.elapsed() >= 500);
+    QCOMPARE(fixture.lines().mid(2), (QStringList{"I:served", "I:woke", completed}));
+}
+
+void TestScriptRunner::closingTheWindowStopsTheProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("endless loop") << "while (true) {}";
+    QTest::newRow("sleep of 24 days") << "Debug.Sleep(2147483647);";
+}
+
+void TestScriptRunner::closingTheWindowStopsTheProgram()
+{
+    QFETCH(QString, program);
+    ScriptFixture fixture;
     QTimer::singleShot(300, fixture.window, [&] { fixture.window->close(); });
-    fixture.runSaved("#javascript\nwhile (true) {}");
+    fixture.runSaved("#javascript\n" + program + "\nDebug.Info('not reached');");
     QCOMPARE(fixture.lines().last(), QString("W:The script was stopped, because the main window is closing."));
     // The window goes once the run has unwound.
     QTRY_VERIFY(fixture.window.isNull());

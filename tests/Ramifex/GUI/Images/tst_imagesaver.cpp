@@ -1,5 +1,6 @@
 #include "Ramifex/GUI/ImageSaver.h"
 #include "support/CapturingLogger.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,8 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 using Ramifex::GUI::ImageSaver;
 using RamifexTest::CapturingLogger;
+using RamifexTest::FileSizeLimit;
 
 namespace {
 
@@ -96,37 +100,53 @@ void TestImageSaver::extensionChoosesTheFormat()
 
 void TestImageSaver::failedWriteKeepsTheOldFile_data()
 {
-    QTest::addColumn<bool>("targetIsFolder");
-    QTest::newRow("nothing to write over an old file") << false;
-    QTest::newRow("a folder in the way") << true;
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing to write over an old file") << "empty image" << "The image is empty";
+    QTest::newRow("a folder in the way") << "folder" << "Filename refers to a directory";
+    QTest::newRow("folder missing") << "missing" << "No such file or directory";
+    QTest::newRow("disk full part of the way") << "full" << "File too large";
 }
 
 void TestImageSaver::failedWriteKeepsTheOldFile()
 {
-    QFETCH(bool, targetIsFolder);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
     QTemporaryDir scratch;
-    const QString target = QDir(scratch.path()).filePath("old.png");
-    QImage image;
-    if (targetIsFolder) {
-        QVERIFY(QDir(scratch.path()).mkdir("old.png"));
-        image = testImage();
+    // Uncompressed, so that its size is known; Qt's PNG writer also leaks a
+    // row when its device fails part of the way.
+    const QString name = failure == "full" ? "old.bmp" : "old.png";
+    QString target = QDir(scratch.path()).filePath(name);
+    // 160 KB as BMP.
+    QImage image = testImage().scaled(200, 200);
+    if (failure == "folder") {
+        QVERIFY(QDir(scratch.path()).mkdir(name));
+    } else if (failure == "missing") {
+        target = QDir(scratch.path()).filePath("missing/old.png");
     } else {
         QFile old(target);
         QVERIFY(old.open(QFile::WriteOnly));
         old.write("old bytes");
     }
+    if (failure == "empty image")
+        image = QImage();
     CapturingLogger log;
 
-    QVERIFY(!ImageSaver(threeFormats).save(image, target));
+    {
+        // Far below the size of the image.
+        std::unique_ptr<FileSizeLimit> limit(failure == "full" ? new FileSizeLimit(16 * 1024) : nullptr);
+        QVERIFY(!ImageSaver(threeFormats).save(image, target));
+    }
 
-    QCOMPARE(log.warnings(), QStringList{"Save failed! Filename: " + target});
+    QCOMPARE(log.warnings(), QStringList{"Save failed! Filename: " + target + " (" + reason + ")"});
     QVERIFY(log.infos().isEmpty());
-    if (targetIsFolder)
+    if (failure == "folder")
         QVERIFY(QFileInfo(target).isDir());
-    else
+    else if (failure != "missing")
         QCOMPARE(contentsOf(target), QByteArray("old bytes"));
     // No temporary file of the failed write is left behind.
-    QCOMPARE(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"old.png"});
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             failure == "missing" ? QStringList() : QStringList{name});
 }
 
 QTEST_MAIN(TestImageSaver)

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 
@@ -20,8 +21,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <memory>
+
 using Ramifex::GUI::MainWindow;
 using RamifexTest::DialogAnswerer;
+using RamifexTest::FileSizeLimit;
 using RamifexTest::WindowFixture;
 using VelmoraCore::Logging::InfoLevel;
 using VelmoraCore::Logging::WarningLevel;
@@ -367,34 +371,45 @@ void TestMainWindow::scriptsComeBackExactlyAsWritten()
 
 void TestMainWindow::failedSaveKeepsTheMarkerAndTheOldFile_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("folder missing") << false;
-    QTest::newRow("folder read-only, old file inside") << true;
+    QTest::addColumn<QString>("failure");
+    // The system's reason that the box names.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder missing") << "missing" << "No such file or directory";
+    QTest::newRow("folder read-only, old file inside") << "read-only" << "Permission denied";
+    QTest::newRow("disk full part of the way, old file kept") << "full" << "File too large";
 }
 
 void TestMainWindow::failedSaveKeepsTheMarkerAndTheOldFile()
 {
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
     WindowFixture fixture;
     QString target = fixture.path("missing/folder/out.vxl");
-    if (readOnlyFolder) {
-        target = fixture.write("locked/out.vxl", "old text");
-        QFile::setPermissions(fixture.path("locked"), QFile::ReadOwner | QFile::ExeOwner);
-        if (QFileInfo(fixture.path("locked")).isWritable())
+    if (failure != "missing")
+        target = fixture.write("old/out.vxl", "old text");
+    if (failure == "read-only") {
+        QFile::setPermissions(fixture.path("old"), QFile::ReadOwner | QFile::ExeOwner);
+        if (QFileInfo(fixture.path("old")).isWritable())
             QSKIP("file permissions do not bind this user");
     }
     fixture.window->newFile();
+    // Far beyond the size limit below, which the first write fills.
+    fixture.editor()->setPlainText(QString(200 * 1024, 'x'));
     fixture.window->statusBar()->clearMessage();
     DialogAnswerer* answer = DialogAnswerer::clickButton("OK");
-    QVERIFY(!fixture.window->saveFile(target));
+    {
+        std::unique_ptr<FileSizeLimit> limit(failure == "full" ? new FileSizeLimit(64 * 1024) : nullptr);
+        QVERIFY(!fixture.window->saveFile(target));
+    }
     QVERIFY(answer->answered());
-    QVERIFY2(answer->dialogText().startsWith("Cannot write file " + target + ":\n"), qPrintable(answer->dialogText()));
+    QCOMPARE(answer->dialogText(), "Cannot write file " + target + ":\n" + reason + ".");
     QCOMPARE(tabTitles(fixture.window).last(), QString("Unnamed*"));
     QVERIFY(!fixture.window->getTabInfo().last().hasBeenSavedOnce);
     QVERIFY(fixture.window->statusBar()->currentMessage().isEmpty());
-    if (readOnlyFolder) {
+    if (failure != "missing") {
+        QFile::setPermissions(fixture.path("old"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(WindowFixture::read(target), QByteArray("old text"));
-        QFile::setPermissions(fixture.path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QDir(fixture.path("old")).entryList(QDir::Files), QStringList{"out.vxl"});
     }
     QVERIFY(!recentFiles().contains(target));
 }

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "Ramifex/GUI/ObjDialog.h"
 #include "Ramifex/GUI/TextFileWriter.h"
@@ -18,14 +19,12 @@
 #include <QTextBlock>
 #include <QtTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <memory>
 
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::ObjDialog;
 using RamifexTest::DialogAnswerer;
+using RamifexTest::FileSizeLimit;
 using RamifexTest::WindowFixture;
 using VelmoraCore::Math::Vector3f;
 
@@ -170,29 +169,6 @@ bool near(Vector3f a, Vector3f b)
 {
     return qAbs(a.x - b.x) < 1e-3 && qAbs(a.y - b.y) < 1e-3 && qAbs(a.z - b.z) < 1e-3;
 }
-
-// Exports fail to write through a file size limit, as on a full disk; the
-// limit holds for this process until the object goes.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
@@ -394,20 +370,25 @@ void TestObjExportCommand::parseErrorWritesNothingAndMarksNoLine()
 void TestObjExportCommand::failedWriteShowsTheBoxAndKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("folder without write permission") << false;
-    QTest::newRow("disk full while writing") << true;
+    // The system's reason that the box names.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder without write permission") << false << "Permission denied";
+    QTest::newRow("disk full while writing") << true << "File too large";
 }
 
 void TestObjExportCommand::failedWriteShowsTheBoxAndKeepsTheOldFile()
 {
     QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
     WindowFixture fixture;
     QString file = fixture.write("locked/out.obj", "old export");
     if (!diskFull) {
         QFile::setPermissions(fixture.path("locked"), QFile::ReadOwner | QFile::ExeOwner);
         // Permissions do not bind the superuser; nobody writes into /proc.
-        if (QFileInfo(fixture.path("locked")).isWritable())
+        if (QFileInfo(fixture.path("locked")).isWritable()) {
             file = "/proc/ramifex-export.obj";
+            reason = "No such file or directory";
+        }
     }
     QString title, text;
     QList<DialogAnswerer::Answer> answers{setOptions(Options{}), DialogAnswerer::fileAnswer(file)};
@@ -423,7 +404,7 @@ void TestObjExportCommand::failedWriteShowsTheBoxAndKeepsTheOldFile()
     QFile::setPermissions(fixture.path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(given, answers.size());
     QCOMPARE(title, QString("Ramifex"));
-    QVERIFY2(text.startsWith("Cannot write file " + file + ":\n") && text.endsWith("."), qPrintable(text));
+    QCOMPARE(text, "Cannot write file " + file + ":\n" + reason + ".");
     QVERIFY(fixture.log.infos().contains("Writing to file: " + file));
     QVERIFY(!fixture.log.infos().contains("File saved."));
     if (file != "/proc/ramifex-export.obj")

@@ -1,4 +1,5 @@
 #include "../MainWindow/WindowFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "Ramifex/GUI/TemplateExportDialog.h"
 #include "Ramifex/Model/Rendering/Template.h"
@@ -23,7 +24,9 @@
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::TemplateExportDialog;
 using Ramifex::Model::Rendering::Template;
+using Ramifex::GUI::FailureReport;
 using RamifexTest::DialogAnswerer;
+using RamifexTest::FileSizeLimit;
 using RamifexTest::WindowFixture;
 using Store = VelmoraCore::Misc::WidgetStateStore;
 using VelmoraCore::Math::Matrix4f;
@@ -133,6 +136,7 @@ private slots:
     void unusableFileNameIsRefused();
     void okToTheClipboard();
     void renderUsesTheViewerSizeAndBackground();
+    void failedWriteIsReported_data();
     void failedWriteIsReported();
     void outputIsEditedAsPlainText();
     void postProcessingRunsAfterAGoodRender();
@@ -407,17 +411,51 @@ void TestTemplateExportCommand::renderUsesTheViewerSizeAndBackground()
     QVERIFY(fixture.log.infos().contains("File saved."));
 }
 
+void TestTemplateExportCommand::failedWriteIsReported_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<bool>("toTheLog");
+    // "$FILE" stands for the output file.
+    QTest::addColumn<QString>("report");
+    QTest::newRow("a folder in the way") << false << false
+                                         << "Cannot write file $FILE:\nFilename refers to a directory.";
+    QTest::newRow("disk full part of the way") << true << false << "Cannot write file $FILE:\nFile too large.";
+    QTest::newRow("nobody watching: only the log") << true << true << "Cannot write file $FILE: File too large.";
+}
+
 void TestTemplateExportCommand::failedWriteIsReported()
 {
+    QFETCH(bool, diskFull);
+    QFETCH(bool, toTheLog);
+    QFETCH(QString, report);
     ExportFixture fixture;
-    fixture.setScript("box");
+    // Far beyond the size limit below.
+    fixture.setScript("4000 * { x 1 } box");
     Template templ;
     templ.read(QString(simpleTemplate));
-    DialogAnswerer* answer = DialogAnswerer::clickButton("OK");
-    QVERIFY(!fixture.window->templateRender(fixture.path("Examples"), templ, QString(), 0, 0, false));
-    QVERIFY(answer->dialogText().startsWith("Cannot write file " + fixture.path("Examples") + ":\n"));
+    const QString file = diskFull ? fixture.write("render.txt", "old render") : fixture.path("Examples");
+    // A box shows within the call, and is answered there; the answerer goes
+    // with the test, so that it cannot answer a later one.
+    DialogAnswerer answer(DialogAnswerer::buttonAnswer("OK"));
+    {
+        std::unique_ptr<FileSizeLimit> limit(diskFull ? new FileSizeLimit(8 * 1024) : nullptr);
+        QVERIFY(!fixture.window->templateRender(file, templ, QString(), 0, 0, false,
+                                                toTheLog ? FailureReport::Log : FailureReport::Dialog));
+    }
+    report.replace("$FILE", file);
+    if (toTheLog) {
+        QVERIFY(!answer.answered());
+        QCOMPARE(fixture.log.warnings(), QStringList{report});
+    } else {
+        QVERIFY(answer.answered());
+        QCOMPARE(answer.dialogText(), report);
+        QVERIFY(fixture.log.warnings().isEmpty());
+    }
     QVERIFY(!fixture.log.infos().contains("File saved."));
-    QVERIFY(QFileInfo(fixture.path("Examples/Default.vxl")).exists());
+    if (diskFull)
+        QCOMPARE(WindowFixture::read(file), QByteArray("old render"));
+    else
+        QVERIFY(QFileInfo(fixture.path("Examples/Default.vxl")).exists());
 }
 
 // What looks like markup is written exactly as edited; Cancel writes nothing.
