@@ -1256,7 +1256,8 @@ void MainWindow::disableAllExcept(QWidget* keep)
         widgets.removeAll(widget);
     // A widget switched off for a reason of its own (a tab bar's scroll
     // button at the end) stays off afterwards.
-    switchOff(widgets, disabledWidgets, [](QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); });
+    switchOff(widgets, disabledWidgets,
+              [](QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); });
     // A widget's place on a toolbar is an action too; switching it on again
     // would switch on its widget, whatever that was before.
     switchOff(findChildren<QAction*>(), disabledActions,

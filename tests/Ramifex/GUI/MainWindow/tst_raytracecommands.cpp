@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -347,6 +348,7 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
         int objectsAfterF5 = -1;
         bool escapeKeptNormal = false;
         bool escapeLeftFullScreen = false;
+        bool dropRefused = false;
     } during;
     QTimer::singleShot(200, window, [&] {
         during.seen = true;
@@ -367,6 +369,13 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
         QTest::keyClick(window, Qt::Key_Escape);
         during.escapeLeftFullScreen = !window->isFullScreenEnabled();
         during.objectsAfterF5 = window->getEngine()->getObjects().size();
+        // A dropped file would open as Open does, which is off.
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(fixture.path("slow.vxl"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(window, &enter);
+        during.dropRefused = !enter.isAccepted();
         box->button->click();
     });
     QElapsedTimer clock;
@@ -382,6 +391,7 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
     QCOMPARE(during.objectsAfterF5, objects);
     QVERIFY(during.escapeKeptNormal);
     QVERIFY(during.escapeLeftFullScreen);
+    QVERIFY(during.dropRefused);
     // Cancelled long before the 1600 layers would have ended.
     QVERIFY(clock.elapsed() < 20000);
     QVERIFY(!box->running);
