@@ -18,7 +18,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QWidgetAction>
 #include <QtTest>
 
@@ -485,7 +484,7 @@ void TestRaytraceCommands::closingDuringARenderIsRefusedWithANotice()
     QString notice;
     bool noticeAndCancelInView = false;
     QVERIFY(duringARender(window, final, [&] {
-        closed = !window->close() ? !window->isVisible() : true;
+        closed = window->close() || !window->isVisible();
         notice = window->statusBar()->currentMessage();
         noticeAndCancelInView = window->statusBar()->isVisible() && window->getProgressBox()->isVisible();
     }));
