@@ -59,6 +59,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <cmath>
 
@@ -846,11 +847,24 @@ void MainWindow::writeSettings()
     settings.setValue(QStringLiteral("size"), size());
 }
 
+namespace {
+
+QString renderRunningNotice()
+{
+    return MainWindow::tr("A render is running: cancel it to close.");
+}
+
+} // namespace
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The render's workers read the viewer's scene until it ends.
-    if (progressBox->running) {
+    // The render's workers read the viewer's scene until it ends. Full
+    // screen would hide both the notice and the Cancel that ends it.
+    if (locked) {
         event->ignore();
+        if (fullScreenEnabled)
+            toggleFullScreen();
+        statusBar()->showMessage(renderRunningNotice());
         return;
     }
     bool anyUnsaved = false;
@@ -897,9 +911,12 @@ void MainWindow::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        toggleFullScreen();
+        // While the window is locked, only the way out of full screen stays
+        // open: it brings the progress box's Cancel into view.
+        if (!locked || fullScreenEnabled)
+            toggleFullScreen();
         event->accept();
-    } else if (progressBox->running) {
+    } else if (locked) {
         // A build or an export would change the scene that the render reads.
         event->ignore();
     } else if (event->key() == Qt::Key_F5 && fullScreenEnabled) {
@@ -925,7 +942,9 @@ void logUnacceptable(const QMimeData* data)
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
+    if (locked)
+        event->ignore();
+    else if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
     else
         logUnacceptable(event->mimeData());
@@ -1221,25 +1240,58 @@ void MainWindow::saveImage(QImage image)
 
 // ---------------------------------------------------------- window locks
 
+namespace {
+
+// Switches off each of `items` that `isOn` and keeps it in `switchedOff`,
+// so that switching them on again gives each back the state it had.
+template <typename Item, typename IsOn>
+void switchOff(const QList<Item*>& items, QList<QPointer<Item>>& switchedOff, IsOn isOn)
+{
+    switchedOff.clear();
+    for (Item* item : items) {
+        if (!isOn(item))
+            continue;
+        item->setEnabled(false);
+        switchedOff.append(item);
+    }
+}
+
+template <typename Item>
+void switchOn(QList<QPointer<Item>>& switchedOff)
+{
+    for (const QPointer<Item>& item : switchedOff)
+        if (item)
+            item->setEnabled(true);
+    switchedOff.clear();
+}
+
+} // namespace
+
 void MainWindow::disableAllExcept(QWidget* keep)
 {
     rememberFocus();
+    locked = true;
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
-    disabledWidgets.clear();
-    for (QWidget* widget : widgets) {
-        widget->setEnabled(false);
-        disabledWidgets.append(widget);
-    }
+    // A widget switched off for a reason of its own (a tab bar's scroll
+    // button at the end) stays off afterwards.
+    switchOff(widgets, disabledWidgets,
+              [](QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); });
+    // A widget's place on a toolbar is an action too; switching it on again
+    // would switch on its widget, whatever that was before.
+    switchOff(findChildren<QAction*>(), disabledActions,
+              [](QAction* action) { return action->isEnabled() && !qobject_cast<QWidgetAction*>(action); });
     QApplication::processEvents();
 }
 
 void MainWindow::enableAllWidgets()
 {
-    for (const QPointer<QWidget>& widget : disabledWidgets)
-        if (widget)
-            widget->setEnabled(true);
+    switchOn(disabledWidgets);
+    switchOn(disabledActions);
+    locked = false;
+    if (statusBar()->currentMessage() == renderRunningNotice())
+        statusBar()->clearMessage();
     restoreFocus();
 }
 

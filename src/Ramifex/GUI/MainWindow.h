@@ -95,7 +95,12 @@ public:
     int getSeed() const;
 
     // Locks the window during a long operation; `keep` and its ancestors stay
-    // usable. enableAllWidgets re-enables what the last lock switched off.
+    // usable. Every action is switched off too, as its shortcut, menu entry
+    // and toolbar button act whatever the widgets around them. While locked
+    // the window's own keys do nothing but take Escape out of full screen,
+    // drops are refused, and the window refuses to close.
+    // enableAllWidgets gives every widget and action that the lock switched
+    // off back the state it had.
     void disableAllExcept(QWidget* keep);
     void enableAllWidgets();
 
@@ -215,9 +220,12 @@ private:
     QImage raytraceLocked(bool progressive, int width, int height);
     void clearErrorMark();
 
-    // Guarded: a widget deleted while the window is locked (a closed tab)
-    // must not be switched on again.
+    // What the lock switched off, each of them enabled before. Guarded: a
+    // widget deleted while the window is locked (a closed tab) must not be
+    // switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
+    QList<QPointer<QAction>> disabledActions;
+    bool locked = false;
     QPointer<QWidget> focusBeforeLock;
     bool activeBeforeLock = false;
     QSpinBox* seedSpinBox = nullptr;

@@ -351,7 +351,7 @@ void TestBuildCommand::lockKeepsOneWidgetUsable()
     fixture.window->enableAllWidgets();
     QVERIFY(fixture.editor()->isEnabled());
     QVERIFY(autoIncrement(fixture.window)->isEnabled());
-    QVERIFY(alreadyOff->isEnabled()); // the lock does not remember earlier states
+    QVERIFY(!alreadyOff->isEnabled()); // switched off for a reason of its own
 
     // Unlocking again after a tab went away touches only what is left.
     fixture.window->closeTab();

@@ -10,13 +10,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidgetAction>
 #include <QtTest>
+
+#include <functional>
 
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::PreviewWindow;
@@ -80,6 +85,54 @@ QStringList buttonTexts(QWidget* widget)
     return texts;
 }
 
+QAbstractButton* buildButton(MainWindow* window)
+{
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == "&Build System")
+                return qobject_cast<QAbstractButton*>(bar->widgetForAction(action));
+    return nullptr;
+}
+
+// Whatever a user could still set off: the enabled actions, with their
+// shortcuts, and the enabled buttons. The progress box is what the user
+// cancels with, and a toolbar's extension button only shows what did not
+// fit on the toolbar (the progress box, on a narrow window).
+QStringList liveCommands(MainWindow* window)
+{
+    ProgressBox* box = window->getProgressBox();
+    QStringList live;
+    for (QAction* action : window->findChildren<QAction*>())
+        if (action->isEnabled() && !qobject_cast<QWidgetAction*>(action))
+            live << "action " + action->text() + " " + action->shortcut().toString();
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (button->isEnabled() && button != box->button && button->objectName() != "qt_toolbar_ext_button")
+            live << "button " + button->text();
+    return live;
+}
+
+// A scene whose render at the viewer's size takes far longer than a test.
+const char* const slowScene = "set raytracer::samples 40\nbox\nsphere";
+
+// Starts one kind of render from its menu entry, calls `during` about a
+// second in, when the render has processed events for the first time,
+// and cancels the render right after; the final render's preview is closed
+// when it shows. False when the render was not running at that time.
+bool duringARender(MainWindow* window, bool final, const std::function<void()>& during)
+{
+    ProgressBox* box = window->getProgressBox();
+    bool running = false;
+    QTimer::singleShot(200, window, [&] {
+        running = box->running;
+        during();
+        box->button->click();
+    });
+    if (final)
+        new DialogAnswerer([](QWidget* preview) { preview->close(); }, 30000);
+    menuEntry(window, "&Render", final ? "&Raytrace (Final)" : "&Raytrace (in Window)")->trigger();
+    return running;
+}
+
 } // namespace
 
 class TestRaytraceCommands : public QObject {
@@ -94,6 +147,10 @@ private slots:
     void raytraceFinalShowsThePreview();
     void raytraceInWindowShowsTheImageUntilTheViewChanges();
     void renderLocksTheWindowButTheProgressBox();
+    void noCommandActsDuringARender_data();
+    void noCommandActsDuringARender();
+    void closingDuringARenderIsRefusedWithANotice_data();
+    void closingDuringARenderIsRefusedWithANotice();
 };
 
 void TestRaytraceCommands::saveAsBitmapWritesWhatTheViewerShows()
@@ -288,6 +345,9 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
         bool restLocked = false;
         bool closed = true;
         int objectsAfterF5 = -1;
+        bool escapeKeptNormal = false;
+        bool escapeLeftFullScreen = false;
+        bool dropRefused = false;
     } during;
     QTimer::singleShot(200, window, [&] {
         during.seen = true;
@@ -299,10 +359,22 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
             during.restLocked = during.restLocked && bar->isEnabled() == bar->isAncestorOf(box);
         // Closing waits for the render; so does a build from the keyboard.
         during.closed = window->close() || !window->isVisible();
+        // Escape would hide the Cancel in full screen; from there it brings
+        // it back.
+        QTest::keyClick(window, Qt::Key_Escape);
+        during.escapeKeptNormal = !window->isFullScreenEnabled();
         window->toggleFullScreen();
         QTest::keyClick(window, Qt::Key_F5);
-        window->toggleFullScreen();
+        QTest::keyClick(window, Qt::Key_Escape);
+        during.escapeLeftFullScreen = !window->isFullScreenEnabled();
         during.objectsAfterF5 = window->getEngine()->getObjects().size();
+        // A dropped file would open as Open does, which is off.
+        QMimeData files;
+        files.setUrls({QUrl::fromLocalFile(fixture.path("slow.vxl"))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QApplication::sendEvent(window, &enter);
+        during.dropRefused = !enter.isAccepted();
         box->button->click();
     });
     QElapsedTimer clock;
@@ -316,6 +388,9 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
     QVERIFY(during.restLocked);
     QVERIFY(!during.closed);
     QCOMPARE(during.objectsAfterF5, objects);
+    QVERIFY(during.escapeKeptNormal);
+    QVERIFY(during.escapeLeftFullScreen);
+    QVERIFY(during.dropRefused);
     // Cancelled long before the 1600 layers would have ended.
     QVERIFY(clock.elapsed() < 20000);
     QVERIFY(!box->running);
@@ -323,6 +398,108 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
     QVERIFY(fixture.log.infos().filter("Build done").isEmpty());
     QVERIFY(window->getEngine()->isShowingImage());
     QVERIFY(window->close());
+}
+
+void TestRaytraceCommands::noCommandActsDuringARender_data()
+{
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("byButton"); // else by the F5 key
+    for (bool final : {false, true}) {
+        const QByteArray render = final ? "final render, " : "render in window, ";
+        QTest::newRow(render + "F5") << final << false << false;
+        QTest::newRow(render + "F5 in full screen") << final << true << false;
+        QTest::newRow(render + "Build toolbar button") << final << false << true;
+    }
+}
+
+// A build during a render deletes the objects that the render's workers
+// read. Nothing but Cancel acts while the render runs, and afterwards every
+// command acts again, with the keyboard where it was.
+void TestRaytraceCommands::noCommandActsDuringARender()
+{
+    QFETCH(bool, final);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, byButton);
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    build(fixture, slowScene);
+    QAction* exportAction = menuEntry(window, "&Export", "&Template Export...");
+    exportAction->setEnabled(false); // stays so: the lock gives back what it took
+    const QStringList liveBefore = liveCommands(window);
+    if (fullScreen)
+        window->toggleFullScreen();
+    fixture.editor()->setFocus();
+    const QList<VelmoraCore::GLEngine::Object3D*> scene = window->getEngine()->getObjects();
+    auto askForBuild = [&] {
+        if (byButton)
+            QTest::mouseClick(buildButton(window), Qt::LeftButton);
+        else
+            QTest::keyClick(window, Qt::Key_F5);
+    };
+
+    QStringList liveDuring;
+    int buildsDuring = -1;
+    QVERIFY(duringARender(window, final, [&] {
+        liveDuring = liveCommands(window);
+        askForBuild();
+        buildsDuring = fixture.log.infos().filter("Random seed: ").size();
+    }));
+    QCOMPARE(liveDuring.join(", "), QString());
+    QCOMPARE(buildsDuring, 0);
+    QCOMPARE(window->getEngine()->getObjects(), scene);
+
+    QCOMPARE(liveCommands(window).join(", "), liveBefore.join(", "));
+    QVERIFY(!exportAction->isEnabled());
+    QCOMPARE(window->focusWidget(), static_cast<QWidget*>(fixture.editor()));
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window));
+    askForBuild();
+    QCOMPARE(fixture.log.infos().filter("Random seed: ").size(), 1);
+}
+
+void TestRaytraceCommands::closingDuringARenderIsRefusedWithANotice_data()
+{
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("render in window") << false << false;
+    QTest::newRow("render in window, full screen") << false << true;
+    QTest::newRow("final render") << true << false;
+    QTest::newRow("final render, full screen") << true << true;
+}
+
+// The render's workers read the scene until the render ends, so the window
+// stays; the user learns why, and sees the Cancel, also from full screen.
+// Afterwards closing works as ever, unsaved tabs asked about.
+void TestRaytraceCommands::closingDuringARenderIsRefusedWithANotice()
+{
+    QFETCH(bool, final);
+    QFETCH(bool, fullScreen);
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    build(fixture, slowScene);
+    if (fullScreen)
+        window->toggleFullScreen();
+
+    bool closed = true;
+    QString notice;
+    bool noticeAndCancelInView = false;
+    QVERIFY(duringARender(window, final, [&] {
+        closed = window->close() || !window->isVisible();
+        notice = window->statusBar()->currentMessage();
+        noticeAndCancelInView = window->statusBar()->isVisible() && window->getProgressBox()->isVisible();
+    }));
+    QVERIFY(!closed);
+    QCOMPARE(notice, QString("A render is running: cancel it to close."));
+    QVERIFY(noticeAndCancelInView);
+    QVERIFY(window->statusBar()->currentMessage() != notice);
+
+    DialogAnswerer* keep = DialogAnswerer::clickButton("Cancel");
+    QVERIFY(!window->close());
+    QVERIFY(keep->answered());
+    QCOMPARE(fixture.editor()->toPlainText(), QString(slowScene));
+    DialogAnswerer* discard = DialogAnswerer::clickButton("OK");
+    QVERIFY(window->close());
+    QVERIFY(discard->answered());
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestRaytraceCommands)
