@@ -221,6 +221,11 @@ void TestTemplateExportDialog::uniqueName_data()
     QTest::newRow("no extension") << QStringList{"out"} << "out" << "out-2";
     QTest::newRow("dotted folder") << QStringList{"out.v2/result"} << "out.v2/result" << "out.v2/result-2";
     QTest::newRow("dash without number") << QStringList{"my-scene.sc"} << "my-scene.sc" << "my-scene-2.sc";
+    QTest::newRow("leading zeros") << QStringList{"img-007.png"} << "img-007.png" << "img-7.png";
+    QTest::newRow("the largest int") << QStringList{"out-2147483647.txt"} << "out-2147483647.txt"
+                                     << "out-2147483648.txt";
+    QTest::newRow("beyond every integer type") << QStringList{"out-99999999999999999999.txt"}
+                                               << "out-99999999999999999999.txt" << "out-100000000000000000000.txt";
 }
 
 // The caption shows the name the unique rule picked, the autosave caption
