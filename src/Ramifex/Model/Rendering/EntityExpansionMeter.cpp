@@ -13,6 +13,10 @@ namespace {
 // The XML reader itself gives up after two levels of parameter entities;
 // a little more room keeps the meter from refusing what the reader reads.
 const int maximumNesting = 8;
+// The reader looks for every entity's name in every other entity's value
+// as each is declared: some thousands of declarations take it seconds,
+// twenty thousand most of a minute.
+const int maximumDeclarations = 1000;
 
 struct Refusal {
     QString reason;
@@ -282,6 +286,8 @@ void EntityExpansionMeter::readEntityDeclaration(Source& source)
     if (text.midRef(position, 1) != QLatin1String(">"))
         refuse(QStringLiteral("unreadable entity declaration"));
     ++position;
+    if (++declarations > maximumDeclarations)
+        refuse(QStringLiteral("more than %1 entity declarations").arg(maximumDeclarations));
     // A name declared twice keeps both values: whichever the reader takes,
     // the count is not too small.
     (parameter ? parameterEntities : generalEntities)[name] += value;

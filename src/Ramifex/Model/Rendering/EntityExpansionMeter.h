@@ -13,14 +13,15 @@ namespace Rendering {
 // and never expanding a reference in the document itself. The XML reader
 // caps only entities nested in entities: one large entity used many times,
 // or a parameter entity repeated inside the DTD, takes it gigabytes and
-// minutes before it fails. The meter errs on the large side (a name
-// declared twice counts with both values, a reference counts wherever it
-// stands), and it refuses a DTD it cannot follow rather than guess.
+// minutes before it fails, and thousands of declarations take it as long.
+// The meter errs on the large side (a name declared twice counts with both
+// values, a reference counts wherever it stands), and it refuses a DTD it
+// cannot follow rather than guess.
 class EntityExpansionMeter {
 public:
     explicit EntityExpansionMeter(qint64 limit);
 
-    // True when the document keeps within the limit; otherwise
+    // True when the document keeps within the limits; otherwise
     // failureOffset() and failureReason() say where and why.
     bool measure(const QString& document);
 
@@ -56,6 +57,7 @@ private:
     // Where in the document the construct being read starts; a refusal
     // inside a parameter entity's text is reported at its reference.
     int topLevelPosition = 0;
+    int declarations = 0;
     QHash<QString, QString> generalEntities;
     QHash<QString, QString> parameterEntities;
     // General entities referred to from declarations other than entities

@@ -306,6 +306,11 @@ void TestTemplate::refusesHostileDocuments_data()
     for (int level = 1; level < 9; ++level)
         laughs += QString("<!ENTITY l%1 \"%2\">").arg(level).arg(QString("&l%1;").arg(level - 1).repeated(10)).toUtf8();
     QTest::newRow("billion laughs") << "file" << doctype(laughs) + primitiveOf("&l8;", 1) << tooLarge << 2;
+    QByteArray chain = "<!ENTITY e0 \"x\">";
+    for (int i = 1; i < 2000; ++i)
+        chain += QString("<!ENTITY e%1 \"&e%2;\">").arg(i).arg(i - 1).toUtf8();
+    QTest::newRow("thousands of entity declarations")
+        << "file" << doctype(chain) + primitiveOf("&e1999;", 1) << "more than 1000 entity declarations" << 1;
     QTest::newRow("entities that refer to each other")
         << "text" << doctype("<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">") + primitiveOf("&a;", 1) << tooLarge << 2;
 }
