@@ -16,9 +16,9 @@ namespace Rendering {
 // it ample room.
 class XmlDocumentLimits {
 public:
-    // The DOM reader, writer and destructor take about 1.3 KB of stack per
-    // level together: 128 levels fit the smallest worker stacks in use
-    // several times over.
+    // Reading, writing back and releasing take about 1.3 KB of stack per
+    // level: 128 levels need some 170 KB, a third of the smallest thread
+    // stacks in use (512 KB) and a fiftieth of the GUI thread's.
     static constexpr int maximumDepth = 128;
     static constexpr qint64 maximumExpandedCharacters = 16 * 1024 * 1024;
 
