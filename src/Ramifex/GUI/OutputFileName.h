@@ -18,8 +18,8 @@ public:
     static QString withExtension(const QString& path, const QString& extension);
     // The path itself when no file of that name exists; else the first free
     // name "base-N.ext" (or "name-N" without an extension), counting on from
-    // a number the name already ends in ("img-7.png" gives "img-8.png"),
-    // else from 2.
+    // a number the name already ends in, however large ("img-7.png" gives
+    // "img-8.png"), else from 2.
     static QString unique(const QString& path);
     // Whether the path names a file in a folder that exists.
     static bool isUsable(const QString& path);

@@ -566,6 +566,7 @@ void TemplateExportDialog::showNoTemplates(const QString& path)
     modifiedTemplateText.clear();
     descriptionTextBrowser->setPlainText("Unable to read templates from: " + path);
     primitivesTableWidget->setRowCount(0);
+    showRunAfterConfirmation();
 }
 
 void TemplateExportDialog::changeTemplatePath()
@@ -626,22 +627,28 @@ void TemplateExportDialog::showTemplateFailure(const QString& message)
     templateTextEdit->setPlainText(modifiedTemplateText);
     descriptionTextBrowser->setPlainText(message);
     templ = Template();
+    showRunAfterConfirmation();
 }
 
 void TemplateExportDialog::fillCommandLine()
 {
     const QString storedCommand = Store::value(currentTemplateKey(runAfterPrefix)).toString();
-    if (!templ.getRunAfter().isEmpty() && storedCommand.isEmpty()) {
-        afterCommandLineEdit->setText(templ.getRunAfter());
-        templateCommand = templ.getRunAfter();
-    }
     if (!storedCommand.isEmpty())
         afterCommandLineEdit->setText(storedCommand);
-    // A template file never starts a program the user has not ticked.
-    const QString confirmed = Store::value(currentTemplateKey(confirmedRunAfterPrefix)).toString();
+    else if (!templ.getRunAfter().isEmpty())
+        afterCommandLineEdit->setText(templ.getRunAfter());
+    showRunAfterConfirmation();
+}
+
+// The run-after box is ticked only where the user ticked it at an OK, for
+// this template and the command it shows now. The tick alone would carry
+// over from one template to the next and start a program that nobody
+// ticked for the template at hand, such as one a template file brought.
+void TemplateExportDialog::showRunAfterConfirmation()
+{
     const QString command = afterCommandLineEdit->text();
-    if (!command.isEmpty() && command == templateCommand && command != confirmed)
-        runAfterCheckBox->setChecked(false);
+    const QString confirmed = Store::value(currentTemplateKey(confirmedRunAfterPrefix)).toString();
+    runAfterCheckBox->setChecked(!command.isEmpty() && command == confirmed);
 }
 
 void TemplateExportDialog::fillPrimitivesTable()
@@ -798,8 +805,8 @@ void TemplateExportDialog::storeFields()
                                          runAfterCheckBox, modifyOutputCheckBox})
         Store::storeWidget(widget);
     Store::setValue(currentTemplateKey(runAfterPrefix), afterCommandLineEdit->text());
-    if (runAfterCheckBox->isChecked())
-        Store::setValue(currentTemplateKey(confirmedRunAfterPrefix), afterCommandLineEdit->text());
+    Store::setValue(currentTemplateKey(confirmedRunAfterPrefix),
+                    runAfterCheckBox->isChecked() ? afterCommandLineEdit->text() : QString());
 }
 
 void TemplateExportDialog::reject()

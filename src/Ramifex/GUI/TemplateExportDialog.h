@@ -79,6 +79,7 @@ private:
     void showTemplateFailure(const QString& message);
     void fillPrimitivesTable();
     void fillCommandLine();
+    void showRunAfterConfirmation();
     void setModificationButtonsEnabled(bool enabled);
     void updateAspectRatio();
     // The viewer's size in the size boxes, the ratio locked, without the
@@ -96,10 +97,6 @@ private:
     double aspectRatio = 1;
     MainWindow* mainWindow = nullptr;
     QString uniqueFileName;
-    // The last command that a template's run-after attribute put into the
-    // command line; it runs only once the user has ticked it for that
-    // template.
-    QString templateCommand;
     int defaultWidth = 0;
     int defaultHeight = 0;
 

@@ -1,5 +1,7 @@
 #include "Ramifex/Model/Rendering/Template.h"
 
+#include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
+
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "VelmoraCore/Logging/Logging.h"
 
@@ -38,11 +40,12 @@ void Template::read(QFile& file)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception("Unable to open file: " + path);
 
+    const QByteArray content = file.readAll();
+    file.close();
     QDomDocument document;
     ParseFailure failure;
-    const bool parsed = document.setContent(&file, false, &failure.message, &failure.line, &failure.column);
-    file.close();
-    if (!parsed)
+    if (!XmlDocumentLimits::check(content, &failure.message, &failure.line, &failure.column)
+        || !document.setContent(content, false, &failure.message, &failure.line, &failure.column))
         throw Exception("Unable to parse file: " + failure.describe() + " in file: " + path);
 
     fullText = document.toString(1);
@@ -53,7 +56,8 @@ void Template::read(QString xml)
 {
     QDomDocument document;
     ParseFailure failure;
-    if (!document.setContent(xml, false, &failure.message, &failure.line, &failure.column)) {
+    if (!XmlDocumentLimits::check(xml, &failure.message, &failure.line, &failure.column)
+        || !document.setContent(xml, false, &failure.message, &failure.line, &failure.column)) {
         WARNING("Unable to parse xml: " + failure.describe());
         throw Exception("Unable to parse xml from string: " + failure.describe());
     }

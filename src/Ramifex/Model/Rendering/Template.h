@@ -19,7 +19,9 @@ public:
     Template() = default;
 
     // Both readers expect a freshly constructed template; on failure they
-    // throw VelmoraCore::Exceptions::Exception and leave it untouched.
+    // throw VelmoraCore::Exceptions::Exception and leave it untouched. A
+    // document nested too deeply, or whose entities would expand too far,
+    // fails as one that does not parse (see XmlDocumentLimits).
     void read(QFile& file);
     void read(QString xml);
     // Fills the fields from a parsed document; warns, never throws.

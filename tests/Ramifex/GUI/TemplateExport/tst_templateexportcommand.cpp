@@ -141,6 +141,7 @@ private slots:
     void outputIsEditedAsPlainText();
     void postProcessingRunsAfterAGoodRender();
     void postProcessingSkippedAfterAFailedRender();
+    void runAfterTickBelongsToItsTemplate();
 };
 
 void TestTemplateExportCommand::cameraSettingsText_data()
@@ -521,6 +522,55 @@ void TestTemplateExportCommand::postProcessingSkippedAfterAFailedRender()
     QVERIFY(!QFileInfo::exists(fixture.path("scene.txt")));
     QCOMPARE(fixture.log.warnings().size(), 1);
     QVERIFY(fixture.log.warnings()[0].contains("Found: "));
+}
+
+// The tick of "Run after" is the user's for one template and its command:
+// ticking it for A must not start B's command, which the user left unticked.
+void TestTemplateExportCommand::runAfterTickBelongsToItsTemplate()
+{
+    ExportFixture fixture;
+    fixture.setScript("box");
+    const QString ranA = fixture.path("ran-A");
+    const QString ranB = fixture.path("ran-B");
+    for (const QString& name : QStringList{"A", "B"})
+        fixture.write("Misc/" + name + ".rendertemplate",
+                      QString("<template runAfter='touch \"%1\"'><primitive name='box'>b</primitive></template>")
+                          .arg(fixture.path("ran-" + name))
+                          .toUtf8());
+    auto* runAfter = +[](QWidget* dialog) { return ExportFixture::field<QCheckBox>(dialog, "runAfterCheckBox"); };
+    // Opens the dialog on a template, as a user would: nothing but the
+    // template and the output file is touched before the check.
+    auto openOn = [&](const QString& name) {
+        auto dialog = std::make_unique<TemplateExportDialog>(fixture.window, QStringList{"box"});
+        dialog->setDefaultSize(320, 240);
+        dialog->readTemplates(MainWindow::getTemplateDir());
+        ExportFixture::field<QComboBox>(dialog.get(), "templateComboBox")->setCurrentText(name);
+        ExportFixture::field<QLineEdit>(dialog.get(), "fileNameLineEdit")->setText(fixture.path(name + ".txt"));
+        for (const char* box : {"uniqueCheckBox", "autoSaveCheckBox", "modifyOutputCheckBox"})
+            ExportFixture::field<QCheckBox>(dialog.get(), box)->setChecked(false);
+        QFile::remove(fixture.path(name + ".txt"));
+        return dialog;
+    };
+
+    auto firstB = openOn("B");
+    QVERIFY(!runAfter(firstB.get())->isChecked());
+    firstB->accept();
+
+    auto tickedA = openOn("A");
+    QVERIFY(!runAfter(tickedA.get())->isChecked());
+    runAfter(tickedA.get())->setChecked(true);
+    tickedA->accept();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ranA), 5000);
+
+    auto againB = openOn("B");
+    QCOMPARE(againB->findChild<QLineEdit*>("afterCommandLineEdit")->text(), "touch \"" + ranB + "\"");
+    QVERIFY(!runAfter(againB.get())->isChecked());
+    againB->accept();
+
+    auto againA = openOn("A");
+    QVERIFY(runAfter(againA.get())->isChecked());
+    QTest::qWait(300);
+    QVERIFY(!QFileInfo::exists(ranB));
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestTemplateExportCommand)

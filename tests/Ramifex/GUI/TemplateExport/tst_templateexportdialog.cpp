@@ -112,6 +112,7 @@ private slots:
     void readTemplates_data();
     void readTemplates();
     void missingAndUsedPrimitives();
+    void brokenTemplateShowsItsError_data();
     void brokenTemplateShowsItsError();
     void folderWithoutTemplatesLeavesNoneToExport();
     void editedTemplateAppliesOnTabSwitch();
@@ -221,6 +222,11 @@ void TestTemplateExportDialog::uniqueName_data()
     QTest::newRow("no extension") << QStringList{"out"} << "out" << "out-2";
     QTest::newRow("dotted folder") << QStringList{"out.v2/result"} << "out.v2/result" << "out.v2/result-2";
     QTest::newRow("dash without number") << QStringList{"my-scene.sc"} << "my-scene.sc" << "my-scene-2.sc";
+    QTest::newRow("leading zeros") << QStringList{"img-007.png"} << "img-007.png" << "img-7.png";
+    QTest::newRow("the largest int") << QStringList{"out-2147483647.txt"} << "out-2147483647.txt"
+                                     << "out-2147483648.txt";
+    QTest::newRow("beyond every integer type") << QStringList{"out-99999999999999999999.txt"}
+                                               << "out-99999999999999999999.txt" << "out-100000000000000000000.txt";
 }
 
 // The caption shows the name the unique rule picked, the autosave caption
@@ -343,15 +349,29 @@ void TestTemplateExportDialog::missingAndUsedPrimitives()
     QVERIFY(fileNameField(dialog.get())->text().endsWith("output.sc"));
 }
 
+void TestTemplateExportDialog::brokenTemplateShowsItsError_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unterminated") << QByteArray("<template><primitive name='box'>") << "unexpected end of file";
+    QTest::newRow("nested 10 000 levels deep")
+        << "<template>" + QByteArray("<a>").repeated(9999) + QByteArray("</a>").repeated(9999) + "</template>"
+        << "elements nested deeper than 128 levels";
+}
+
 void TestTemplateExportDialog::brokenTemplateShowsItsError()
 {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
     CapturingLogger capture;
     QTemporaryDir dir;
-    writeFile(dir.filePath("Sunflow-Colored.rendertemplate"), "<template><primitive name='box'>");
+    const QString path = dir.filePath("Sunflow-Colored.rendertemplate");
+    writeFile(path, content);
     auto dialog = openDialog(800, 600, {"box"});
     dialog->readTemplates(dir.path());
     QCOMPARE(capture.warnings().size(), 1);
     QVERIFY(capture.warnings()[0].startsWith("Unable to parse file: [Line "));
+    QVERIFY2(capture.warnings()[0].endsWith(reason + " in file: " + path), qPrintable(capture.warnings()[0]));
     QCOMPARE(dialog->findChild<QTextBrowser*>("descriptionTextBrowser")->toPlainText(), capture.warnings()[0]);
     QCOMPARE(dialog->findChild<QTableWidget*>("primitivesTableWidget")->rowCount(), 0);
     QVERIFY(dialog->getTemplate().getPrimitives().isEmpty());

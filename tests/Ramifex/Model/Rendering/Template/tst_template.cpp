@@ -1,10 +1,14 @@
 #include <QtTest>
 
 #include "Ramifex/Model/Rendering/Template.h"
+#include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "support/CapturingLogger.h"
 
+#include <QThread>
+
 using Ramifex::Model::Rendering::Template;
+using Ramifex::Model::Rendering::XmlDocumentLimits;
 using RamifexTest::CapturingLogger;
 using VelmoraCore::Exceptions::Exception;
 
@@ -37,6 +41,26 @@ void verifyUntouched(const Template& t)
     QVERIFY(t.getFullText().isEmpty());
 }
 
+// `levels` elements, the root included, one start tag per line.
+QByteArray nested(int levels)
+{
+    return "<t>\n" + QByteArray("<a>\n").repeated(levels - 1) + "x" + QByteArray("</a>").repeated(levels - 1)
+           + "</t>";
+}
+
+QByteArray doctype(const QByteArray& declarations)
+{
+    return "<!DOCTYPE t [" + declarations + "]>\n";
+}
+
+// A primitive whose text is `reference` written `times` times.
+QByteArray primitiveOf(const QByteArray& reference, int times)
+{
+    return "<t><primitive name='begin'>" + reference.repeated(times) + "</primitive></t>";
+}
+
+const QByteArray largeValue = QByteArray(50000, 'x');
+
 } // namespace
 
 class TestTemplate : public QObject {
@@ -48,6 +72,10 @@ private slots:
     void readsFile();
     void failsOnBrokenInput_data();
     void failsOnBrokenInput();
+    void refusesHostileDocuments_data();
+    void refusesHostileDocuments();
+    void readsTheDeepestNestingOnASmallStack();
+    void neverFetchesExternalEntities();
     void copiesAreIndependent();
 };
 
@@ -110,6 +138,16 @@ void TestTemplate::readsText_data()
     QTest::newRow("character references survive, carriage return included")
         << "<t><primitive name=\"begin\">a&#13;&#10;&lt;b&gt;</primitive></t>" << noName << noExtension << ""
         << "" << QStringList{"begin=a\r\n<b>"} << QStringList{};
+    QTest::newRow("internal entities expand, in text and attributes")
+        << "<!DOCTYPE t [<!ENTITY v \"1.0\"><!ENTITY both \"&v;/&v;\">]>"
+           "<t name=\"T &v;\"><primitive name=\"begin\">v&both;</primitive></t>"
+        << "T 1.0" << noExtension << "" << "" << QStringList{"begin=v1.0/1.0"} << QStringList{};
+    QTest::newRow("a DTD with every kind of declaration, entities through a parameter entity")
+        << "<!DOCTYPE t SYSTEM \"t.dtd\" [\n <!-- c --><?pi x?>\n <!ELEMENT t ANY>"
+           "<!ATTLIST t name CDATA #IMPLIED><!NOTATION n SYSTEM \"n\">\n"
+           " <!ENTITY % p \"<!ENTITY q 'Q&#38;amp;'>\"> %p;\n]>\n"
+           "<t><primitive name=\"begin\">&q;</primitive></t>"
+        << noName << noExtension << "" << "" << QStringList{"begin=Q&"} << QStringList{};
 }
 
 void TestTemplate::readsText()
@@ -220,6 +258,137 @@ void TestTemplate::failsOnBrokenInput()
     QCOMPARE(capture.warnings(), warnings);
     QCOMPARE(capture.messages().size(), warnings.size());
     verifyUntouched(t);
+}
+
+// Documents that would overflow the stack or fill the memory while being
+// read, and the forms the entity count must see through. Each is refused
+// as a parse failure that names the file, with the place of the excess.
+void TestTemplate::refusesHostileDocuments_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("line");
+
+    const QString tooDeep = QString("elements nested deeper than %1 levels").arg(XmlDocumentLimits::maximumDepth);
+    const QString tooLarge =
+        QString("entity references expand to more than %1 characters").arg(XmlDocumentLimits::maximumExpandedCharacters);
+    const int overDepth = XmlDocumentLimits::maximumDepth + 1;
+
+    QTest::newRow("10 000 nested elements") << "file" << nested(10000) << tooDeep << overDepth;
+    QTest::newRow("one level too many, in the editor") << "text" << nested(overDepth) << tooDeep << overDepth;
+    QTest::newRow("elements that an entity brings in")
+        << "file"
+        << doctype("<!ENTITY e \"" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "\">")
+               + "<t>" + QByteArray("<b>").repeated(40) + "&e;" + QByteArray("</b>").repeated(40) + "</t>"
+        << tooDeep << 0;
+    QTest::newRow("one large entity used many times")
+        << "file" << doctype("<!ENTITY e \"" + largeValue + "\">") + primitiveOf("&e;", 20000) << tooLarge << 2;
+    QTest::newRow("the same, in the editor")
+        << "text" << doctype("<!ENTITY e \"" + largeValue + "\">") + primitiveOf("&e;", 20000) << tooLarge << 2;
+    QTest::newRow("in attribute values")
+        << "file"
+        << doctype("<!ENTITY e \"" + largeValue + "\">") + "<t>"
+               + QByteArray("<primitive name='&e;'/>").repeated(20000) + "</t>"
+        << tooLarge << 2;
+    QTest::newRow("a parameter entity repeated inside the DTD")
+        << "file" << doctype("<!ENTITY % a \"" + largeValue + "\"><!ENTITY % b \"" + QByteArray("%a;").repeated(20000) + "\">")
+               + "<t/>"
+        << tooLarge << 1;
+    QTest::newRow("an entity declared through a parameter entity")
+        << "file" << doctype("<!ENTITY % d \"<!ENTITY big '" + largeValue + "'>\"> %d;") + primitiveOf("&big;", 20000)
+        << tooLarge << 2;
+    QTest::newRow("a reference spelt as a character reference")
+        << "file"
+        << doctype("<!ENTITY big \"" + largeValue + "\"><!ENTITY a \"&#38;big;\">") + primitiveOf("&a;", 20000)
+        << tooLarge << 2;
+    QByteArray laughs = "<!ENTITY l0 \"laughlaugh\">";
+    for (int level = 1; level < 9; ++level)
+        laughs += QString("<!ENTITY l%1 \"%2\">").arg(level).arg(QString("&l%1;").arg(level - 1).repeated(10)).toUtf8();
+    QTest::newRow("billion laughs") << "file" << doctype(laughs) + primitiveOf("&l8;", 1) << tooLarge << 2;
+    QByteArray chain = "<!ENTITY e0 \"x\">";
+    for (int i = 1; i < 2000; ++i)
+        chain += QString("<!ENTITY e%1 \"&e%2;\">").arg(i).arg(i - 1).toUtf8();
+    QTest::newRow("thousands of entity declarations")
+        << "file" << doctype(chain) + primitiveOf("&e1999;", 1) << "more than 1000 entity declarations" << 1;
+    QTest::newRow("entities that refer to each other")
+        << "text" << doctype("<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">") + primitiveOf("&a;", 1) << tooLarge << 2;
+}
+
+void TestTemplate::refusesHostileDocuments()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Hostile.rendertemplate");
+    writeFile(path, content);
+    CapturingLogger capture;
+    Template t;
+    QString message;
+    try {
+        if (source == "text") {
+            t.read(QString::fromUtf8(content));
+        } else {
+            QFile file(path);
+            t.read(file);
+        }
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        message = e.getMessage();
+    }
+    const QString prefix = source == "text" ? "Unable to parse xml from string: " : "Unable to parse file: ";
+    const QString suffix = source == "text" ? QString() : " in file: " + path;
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(prefix) + "\\[Line (\\d+), Col \\d+\\] " + QRegularExpression::escape(reason + suffix)));
+    const QRegularExpressionMatch match = expected.match(message);
+    QVERIFY2(match.hasMatch(), qPrintable(message.left(300)));
+    if (line > 0)
+        QCOMPARE(match.captured(1).toInt(), line);
+    QCOMPARE(capture.warnings().size(), source == "text" ? 1 : 0);
+    verifyUntouched(t);
+}
+
+// The bound leaves room: a template nested as deep as allowed reads on a
+// thread with an eighth of the usual stack.
+void TestTemplate::readsTheDeepestNestingOnASmallStack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Deep.rendertemplate");
+    writeFile(path, "<t><primitive name='begin'>" + nested(XmlDocumentLimits::maximumDepth - 2) + "</primitive></t>");
+    QString text;
+    QString failure;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            Template t;
+            QFile file(path);
+            t.read(file);
+            text = t.getPrimitives().value("begin");
+        } catch (const Exception& e) {
+            failure = e.getMessage();
+        }
+    }));
+    worker->setStackSize(1024 * 1024);
+    worker->start();
+    QVERIFY(worker->wait(60000));
+    QCOMPARE(failure, QString());
+    QCOMPARE(text.trimmed(), QString("x"));
+}
+
+// An entity that names a file is declared but never read: its text stays
+// out of the template.
+void TestTemplate::neverFetchesExternalEntities()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("secret.txt"), "secret");
+    const QByteArray url = QUrl::fromLocalFile(dir.filePath("secret.txt")).toEncoded();
+    CapturingLogger capture;
+    Template t;
+    t.read(QString::fromUtf8("<!DOCTYPE t SYSTEM \"" + url + "\" [<!ENTITY s SYSTEM \"" + url
+                             + "\">]><t><primitive name='begin'>a&s;b</primitive></t>"));
+    QCOMPARE(entries(t), QStringList{"begin=ab"});
 }
 
 void TestTemplate::copiesAreIndependent()

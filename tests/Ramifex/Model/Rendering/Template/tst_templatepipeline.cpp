@@ -123,6 +123,8 @@ private slots:
     void buildsScriptIntoTemplateText();
     void sunflowRendersTheColoredScene();
     void povrayRendersTheScene();
+    void descriptionTellsWhichPrimitivesKeepTheirColour_data();
+    void descriptionTellsWhichPrimitivesKeepTheirColour();
 };
 
 // Primitives arrive in build order with their colours and classes; the
@@ -214,6 +216,50 @@ void TestTemplatePipeline::povrayRendersTheScene()
     // Its settings listing names a "Warning Stream"; a warning itself is "...Warning: text".
     QVERIFY2(!log.contains("Warning:") && !log.contains("Possible"), qPrintable(log.right(2000)));
     checkPicture(imagePath, sceneWidth, sceneHeight, qRgb(51, 77, 102));
+}
+
+void TestTemplatePipeline::descriptionTellsWhichPrimitivesKeepTheirColour_data()
+{
+    QTest::addColumn<QString>("templateFile");
+    QTest::newRow("POV-Ray") << "POV-Ray.rendertemplate";
+    QTest::newRow("Sunflow Colored") << "Sunflow-Colored.rendertemplate";
+}
+
+// A template gets no colour for lines and triangles. Where a shipped
+// template draws a primitive without its colour, its description must say
+// so: it names the primitive as grey, and no sentence that speaks of
+// colour promises it for that primitive (or for each primitive) without
+// saying grey.
+void TestTemplatePipeline::descriptionTellsWhichPrimitivesKeepTheirColour()
+{
+    QFETCH(QString, templateFile);
+    CapturingLogger capture;
+    QFile file(RAMIFEX_SOURCE_DIR "/Misc/" + templateFile);
+    Template templ;
+    templ.read(file);
+    const QStringList sentences = templ.getDescription().split(QRegularExpression("\\.\\s"));
+    const QList<QPair<QString, QString>> kinds{{"box", "box"},       {"grid", "grid"}, {"sphere", "sphere"},
+                                               {"dot", "dot"},       {"line", "line"},
+                                               {"triangle", "triangle[0,0,0;1,0,0;0,1,0]"}};
+    auto render = [&](const QString& script) {
+        return renderThroughTemplate(templ, script, {Vector3f(0, 0, 10), Vector3f(0, 0, 0), Vector3f(0, 1, 0)}, 40,
+                                     30, Vector3f(0, 0, 0));
+    };
+    for (const auto& kind : kinds) {
+        if (render("{ color red } " + kind.second) != render("{ color blue } " + kind.second))
+            continue;
+        const QRegularExpression named("\\b" + kind.first + "(e?s)?\\b|\\b(each|every) primitive",
+                                       QRegularExpression::CaseInsensitiveOption);
+        bool namedGrey = false;
+        for (const QString& sentence : sentences) {
+            if (!sentence.contains(named))
+                continue;
+            const bool grey = sentence.contains("grey");
+            namedGrey = namedGrey || grey;
+            QVERIFY2(grey || !sentence.contains("colour"), qPrintable(kind.first + ": " + sentence));
+        }
+        QVERIFY2(namedGrey, qPrintable(kind.first));
+    }
 }
 
 // The desktop bus library keeps one buffer to the end of the process once a
