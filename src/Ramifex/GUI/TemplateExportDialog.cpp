@@ -3,6 +3,7 @@
 #include "Ramifex/GUI/MainWindow.h"
 #include "Ramifex/GUI/OutputFileName.h"
 #include "Ramifex/GUI/PostProcessingCommand.h"
+#include "Ramifex/GUI/SaveFile.h"
 #include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/XmlHighlighter.h"
 #include "VelmoraCore/Exceptions/Exception.h"
@@ -28,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -721,14 +721,18 @@ void TemplateExportDialog::saveModifications()
     const QString edited = templateTextEdit->toPlainText();
     // Written in the encoding the XML reader will assume, and renamed over
     // the old file only when every byte arrived.
-    QSaveFile file(path);
+    const QByteArray bytes = declaredCodec(edited)->fromUnicode(edited);
+    SaveFile file(path);
     bool written = false;
     if (file.open(QFile::WriteOnly)) {
-        file.write(declaredCodec(edited)->fromUnicode(edited));
-        written = file.commit();
+        // A write that stops part of the way through still counts what it wrote.
+        if (file.device()->write(bytes) == bytes.size())
+            written = file.commit();
+        else
+            file.cancel();
     }
     if (!written) {
-        WARNING("Could not write to file: " + path);
+        WARNING(QString("Could not write to file: %1 (%2)").arg(path, file.errorString()));
         return;
     }
     INFO("Wrote template to file: " + path);

@@ -6,6 +6,7 @@
 #include "VelmoraCore/Misc/WidgetStateStore.h"
 #include "support/CapturingLogger.h"
 #include "support/DialogAnswerer.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@ using Ramifex::GUI::PostProcessingCommand;
 using Ramifex::GUI::TemplateExportDialog;
 using RamifexTest::CapturingLogger;
 using RamifexTest::DialogAnswerer;
+using RamifexTest::FileSizeLimit;
 using Store = VelmoraCore::Misc::WidgetStateStore;
 
 namespace {
@@ -118,6 +120,7 @@ private slots:
     void editedTemplateAppliesOnTabSwitch();
     void saveModificationsKeepsTheText_data();
     void saveModificationsKeepsTheText();
+    void failedSaveOfModificationsNamesTheReason();
     void templateCommandStartsUnticked();
     void postProcessingCommand_data();
     void postProcessingCommand();
@@ -461,6 +464,31 @@ void TestTemplateExportDialog::saveModificationsKeepsTheText()
     reread.read(saved);
     QCOMPARE(reread.getName(), name);
     QVERIFY(capture.infos().contains("Wrote template to file: " + QFileInfo(path).absoluteFilePath()));
+}
+
+// A template that cannot be written whole (here: the disk fills up) stays
+// as it was, and the warning says why.
+void TestTemplateExportDialog::failedSaveOfModificationsNamesTheReason()
+{
+    CapturingLogger capture;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sunflow-Colored.rendertemplate");
+    const QByteArray original = "<template><primitive name='box'>x</primitive></template>";
+    writeFile(path, original);
+    auto dialog = openDialog();
+    dialog->readTemplates(dir.path());
+    const QString padding(64 * 1024, QLatin1Char(' '));
+    dialog->findChild<QTextEdit*>("templateTextEdit")
+        ->setPlainText("<template><primitive name='box'>y" + padding + "</primitive></template>");
+
+    DialogAnswerer::clickButton("OK");
+    {
+        FileSizeLimit limit(8 * 1024);
+        dialog->saveModifications();
+    }
+    QCOMPARE(readFile(path), original);
+    QCOMPARE(capture.warnings(),
+             QStringList{"Could not write to file: " + QFileInfo(path).absoluteFilePath() + " (File too large)"});
 }
 
 // A template's own command is shown but not ticked until the user has
