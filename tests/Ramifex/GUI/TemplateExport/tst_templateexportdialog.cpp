@@ -75,6 +75,20 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+const char* const editedTemplateName = "Sunflow-Colored.rendertemplate";
+const QByteArray editedTemplateOriginal = "<template><primitive name='box'>x</primitive></template>";
+
+// A dialog on a template folder holding one template, whose text the user
+// has changed to `edited` in the editor.
+std::unique_ptr<TemplateExportDialog> editedTemplate(const QTemporaryDir& dir, const QString& edited)
+{
+    writeFile(dir.filePath(editedTemplateName), editedTemplateOriginal);
+    auto dialog = openDialog();
+    dialog->readTemplates(dir.path());
+    dialog->findChild<QTextEdit*>("templateTextEdit")->setPlainText(edited);
+    return dialog;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);
@@ -442,17 +456,13 @@ void TestTemplateExportDialog::saveModificationsKeepsTheText()
     QFETCH(QString, name);
     CapturingLogger capture;
     QTemporaryDir dir;
-    const QString path = dir.filePath("Sunflow-Colored.rendertemplate");
-    const QByteArray original = "<template><primitive name='box'>x</primitive></template>";
-    writeFile(path, original);
-    auto dialog = openDialog();
-    dialog->readTemplates(dir.path());
     const QString edited = declaration + "<template name=\"" + name + "\"><primitive name=\"box\">y</primitive></template>";
-    dialog->findChild<QTextEdit*>("templateTextEdit")->setPlainText(edited);
+    const auto dialog = editedTemplate(dir, edited);
+    const QString path = dir.filePath(editedTemplateName);
 
     DialogAnswerer::clickButton("Cancel");
     dialog->saveModifications();
-    QCOMPARE(readFile(path), original);
+    QCOMPARE(readFile(path), editedTemplateOriginal);
 
     DialogAnswerer* answer = DialogAnswerer::clickButton("OK");
     dialog->saveModifications();
@@ -472,21 +482,16 @@ void TestTemplateExportDialog::failedSaveOfModificationsNamesTheReason()
 {
     CapturingLogger capture;
     QTemporaryDir dir;
-    const QString path = dir.filePath("Sunflow-Colored.rendertemplate");
-    const QByteArray original = "<template><primitive name='box'>x</primitive></template>";
-    writeFile(path, original);
-    auto dialog = openDialog();
-    dialog->readTemplates(dir.path());
     const QString padding(64 * 1024, QLatin1Char(' '));
-    dialog->findChild<QTextEdit*>("templateTextEdit")
-        ->setPlainText("<template><primitive name='box'>y" + padding + "</primitive></template>");
+    const auto dialog = editedTemplate(dir, "<template><primitive name='box'>y" + padding + "</primitive></template>");
+    const QString path = dir.filePath(editedTemplateName);
 
     DialogAnswerer::clickButton("OK");
     {
         FileSizeLimit limit(8 * 1024);
         dialog->saveModifications();
     }
-    QCOMPARE(readFile(path), original);
+    QCOMPARE(readFile(path), editedTemplateOriginal);
     QCOMPARE(capture.warnings(),
              QStringList{"Could not write to file: " + QFileInfo(path).absoluteFilePath() + " (File too large)"});
 }
