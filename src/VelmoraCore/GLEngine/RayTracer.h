@@ -44,11 +44,19 @@ public:
     void startJobs(ProgressBox* progressBox);
 
 private:
+    // Each reads its setting's value; a value that does not read, or that is
+    // out of range, is refused and the setting keeps what it had.
     void setSamples(const QString& key, const QString& value);
     void setAmbientOcclusionSamples(const QString& key, const QString& value);
+    void setMaxDepth(const QString& key, const QString& value);
     void setVoxelSteps(const QString& key, const QString& value);
+    void setProgressive(const QString& key, const QString& value);
+    void setShadows(const QString& key, const QString& value);
+    bool readSwitch(const QString& key, const QString& value, bool& setting);
+    void setDepthOfField(const QString& key, const QString& value);
     void setMaxThreads(const QString& key, const QString& value);
     void setSize(const QString& key, const QString& value);
+    void setLight(const QString& key, const QString& value);
     void buildGrid();
     // The size a render of width x height (0 = unset) comes out at.
     void resolveSize(int& width, int& height) const;
