@@ -86,6 +86,16 @@ bool lightFits(Vector3f light)
     return true;
 }
 
+bool hasFiniteBounds(const Object3D* object)
+{
+    Vector3f from, to;
+    object->getBoundingBox(from, to);
+    for (int a = 0; a < 3; a++)
+        if (!std::isfinite(from[a]) || !std::isfinite(to[a]))
+            return false;
+    return true;
+}
+
 // Numbers as a setting's value is written.
 QString numbersText(std::initializer_list<double> numbers)
 {
@@ -162,15 +172,36 @@ RayTracer::~RayTracer()
     joinWorkers();
 }
 
+void RayTracer::takeFiniteObjects()
+{
+    objects.clear();
+    int leftOut = 0;
+    for (Object3D* object : engine->getObjects()) {
+        if (hasFiniteBounds(object))
+            objects.append(object);
+        else
+            leftOut++;
+    }
+    // One such object would spread the grid over all of space, and every
+    // ray would miss the rest.
+    if (leftOut > 0)
+        WARNING(QString("The ray trace leaves out %1 %2 whose coordinates are not finite numbers.")
+                    .arg(leftOut)
+                    .arg(leftOut == 1 ? "object" : "objects"));
+}
+
 void RayTracer::buildGrid()
 {
-    objects = engine->getObjects();
+    takeFiniteObjects();
     if (voxelSteps == 0) {
         voxelSteps = objects.size() < 10000 ? 35 : (objects.size() < 50000 ? 60 : 100);
         INFO(QString("Settings voxel steps to %1.").arg(voxelSteps));
     }
     Vector3f from, to;
-    engine->getBoundingBox(from, to);
+    if (!objects.isEmpty())
+        objects.first()->getBoundingBox(from, to);
+    for (const Object3D* object : objects)
+        object->expandBoundingBox(from, to);
     prototype.voxelGrid = std::make_unique<VoxelStepper>(from, to, voxelSteps);
     for (Object3D* object : objects)
         prototype.voxelGrid->registerObject(object);

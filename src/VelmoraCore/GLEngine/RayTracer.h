@@ -57,6 +57,9 @@ private:
     void setMaxThreads(const QString& key, const QString& value);
     void setSize(const QString& key, const QString& value);
     void setLight(const QString& key, const QString& value);
+    // The viewer's objects but those whose bounds are not finite, which are
+    // reported.
+    void takeFiniteObjects();
     void buildGrid();
     // The size a render of width x height (0 = unset) comes out at.
     void resolveSize(int& width, int& height) const;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace VelmoraCore::GLEngine;
@@ -123,6 +124,9 @@ private slots:
     void ambientOcclusion();
     void mirrors_data();
     void mirrors();
+    void deepestMirrorChainInAClosedRoom();
+    void objectsWithoutFiniteBoundsAreLeftOut_data();
+    void objectsWithoutFiniteBoundsAreLeftOut();
 
     void settings_data();
     void settings();
@@ -312,6 +316,65 @@ void TestRayTracer::mirrors()
 // Each row applies `earlier` (when given) and then `value` to one key, and
 // lists every message that `value` logs; a refused value names the text as
 // written and keeps what the setting had.
+void TestRayTracer::deepestMirrorChainInAClosedRoom()
+{
+    // Six mirror walls around the camera (at z = 20): every ray bounces
+    // until the depth limit ends it, each bounce one level deeper on the
+    // worker's stack.
+    auto mirror = std::make_shared<PrimitiveClass>();
+    mirror->reflection = 0.999;
+    const float inner = 40, outer = 41;
+    for (int axis = 0; axis < 3; axis++)
+        for (float side : {-1.0f, 1.0f}) {
+            Vector3f low(-outer, -outer, -outer), high(outer, outer, outer);
+            (side < 0 ? high : low)[axis] = side * inner;
+            addBox(low, high, Vector3f(0.3f + 0.1f * axis, 0.5f, 0.9f - 0.2f * axis), 1, mirror);
+        }
+    const QString deepest = QString::number(RenderThread::maxDepthLimit);
+    RaytracerCommandList settings = quick();
+    settings << qMakePair(QString("max-depth"), deepest);
+    CapturingLogger log;
+    const QImage image = render(settings, 8, 6);
+    QVERIFY(log.infos().contains("Maximum ray recursion depth: " + deepest + "x "));
+    QCOMPARE(image.size(), QSize(8, 6));
+    // The walls' colours, not the background: no ray left the room.
+    const QRgb pixel = image.pixel(4, 3);
+    QVERIFY2(qBlue(pixel) > 60 && pixel != qRgb(30, 30, 30), qPrintable(text(pixel)));
+}
+
+void TestRayTracer::objectsWithoutFiniteBoundsAreLeftOut_data()
+{
+    QTest::addColumn<bool>("notANumber");
+    QTest::addColumn<bool>("infinite");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("a box at not-a-number") << true << false
+                                           << "The ray trace leaves out 1 object whose coordinates are not finite numbers.";
+    QTest::newRow("an infinite sphere") << false << true
+                                        << "The ray trace leaves out 1 object whose coordinates are not finite numbers.";
+    QTest::newRow("both") << true << true
+                          << "The ray trace leaves out 2 objects whose coordinates are not finite numbers.";
+}
+
+void TestRayTracer::objectsWithoutFiniteBoundsAreLeftOut()
+{
+    QFETCH(bool, notANumber);
+    QFETCH(bool, infinite);
+    QFETCH(QString, warning);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    if (notANumber)
+        addBox(Vector3f(nan, 0, 0), Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    addFrontBox();
+    if (infinite)
+        viewer->addObject(new Sphere(Vector3f(3, 3, 3), inf));
+    CapturingLogger log;
+    const QImage image = render(quick());
+    // The rest renders as without them.
+    VERIFY_PIXEL(image.pixel(centre), scaled(frontColour, litFace));
+    QCOMPARE(image.pixel(0, 0), qRgb(30, 30, 30));
+    QCOMPARE(log.warnings(), QStringList{warning});
+}
+
 void TestRayTracer::settings_data()
 {
     QTest::addColumn<QString>("key");
