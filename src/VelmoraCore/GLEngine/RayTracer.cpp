@@ -39,6 +39,9 @@ constexpr int previewIntervalMs = 1000;
 // What a worker's sampler may prepare for one pixel: it holds every pixel
 // offset, lens point and occlusion direction of the pixel at once.
 constexpr double maxSampleEntries = 1 << 22;
+// What a column worker's sampler holds per entry: the entry and the scratch
+// of its shuffles, rounded up.
+constexpr double bytesPerSampleEntry = 64;
 // Depth of field: a focus nearer than minDofCenter of the way to the far
 // plane divides the lens rays' directions beyond what a float holds; a focus
 // or a lens more than maxDofFactor view depths or widths out leaves their
@@ -390,6 +393,12 @@ bool RayTracer::progressiveBuffersFit(int w, int h) const
     return qint64(maxThreads + 1) * w * h * sumsPerPixel <= memoryBudget();
 }
 
+int RayTracer::workersWhoseSamplersFit() const
+{
+    const double perWorker = sampleEntries(prototype.samples, prototype.aoSamples) * bytesPerSampleEntry;
+    return int(std::clamp(double(memoryBudget()) / perWorker, 1.0, double(maxThreads)));
+}
+
 QImage RayTracer::calculateImage(int w, int h)
 {
     resolveSize(w, h);
@@ -406,6 +415,12 @@ QImage RayTracer::calculateImage(int w, int h)
     if (progressive && !progressiveBuffersFit(w, h)) {
         refuse("progressive", "true", "false");
         progressive = false;
+    }
+    // Column workers prepare all the samples of a pixel at once, each its own.
+    const int fitting = progressive ? maxThreads : workersWhoseSamplersFit();
+    if (fitting < maxThreads) {
+        refuse("max-threads", QString::number(maxThreads), QString::number(fitting));
+        maxThreads = fitting;
     }
 
     chooseSampler(w);

@@ -64,6 +64,8 @@ private:
     // The size a render of width x height (0 = unset) comes out at.
     void resolveSize(int& width, int& height) const;
     bool progressiveBuffersFit(int width, int height) const;
+    // How many of maxThreads column workers the memory holds, at least one.
+    int workersWhoseSamplersFit() const;
     void chooseSampler(int width);
     void setupFrustum();
     void startWorkers();

@@ -133,6 +133,7 @@ private slots:
     void sizes_data();
     void sizes();
     void viewerWithoutArea();
+    void mostSamplesOnMostWorkers();
 
     void oneThreadIsReproducible_data();
     void oneThreadIsReproducible();
@@ -519,6 +520,24 @@ void TestRayTracer::viewerWithoutArea()
     hidden.setRaytracerCommands(commands({{"size", "30x0"}, {"samples", "1"}, {"ambient-occlusion-samples", "0"}}));
     RayTracer tracer(&hidden, nullptr, false);
     QCOMPARE(tracer.calculateImage(0, 0).size(), QSize(30, 30));
+}
+
+void TestRayTracer::mostSamplesOnMostWorkers()
+{
+    // The largest samples accepted, on as many workers as max-threads
+    // accepts, a column each: every column worker prepares its pixel's
+    // samples at once, and all of them together must fit in memory. The
+    // render is cancelled as soon as it runs, so each worker renders one
+    // column; an empty scene keeps the rays cheap.
+    const int workers = 16 * QThread::idealThreadCount();
+    viewer->setRaytracerCommands(commands({{"ambient-occlusion-samples", "0"}, {"samples", "1448"},
+                                           {"max-threads", qPrintable(QString::number(workers))}}));
+    CapturingLogger log;
+    RayTracer tracer(viewer, progressBox, false);
+    QVERIFY(log.infos().contains("Samples per pixel (anti-alias, DOF, AO, ...): 1448x1448 "));
+    QTimer::singleShot(0, progressBox->button, &QPushButton::click);
+    QCOMPARE(tracer.calculateImage(workers, 1).size(), QSize(workers, 1));
+    QVERIFY(progressBox->canceled);
 }
 
 void TestRayTracer::oneThreadIsReproducible_data()
