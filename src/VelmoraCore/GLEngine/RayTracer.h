@@ -33,8 +33,8 @@ public:
     // Joins any worker still running.
     ~RayTracer();
 
-    // Applies one setting; values out of range are refused with a warning
-    // that names the value kept.
+    // Applies one setting; a value that does not read or is out of range is
+    // refused with a warning that names it and the value kept.
     void setParameter(QString key, QString value);
     // A dimension of 0 is taken from the "size" setting or the viewer. Returns
     // a null image when there is nothing to render.
