@@ -23,8 +23,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 using VelmoraCore::Exceptions::Exception;
 using VelmoraCore::Logging::INFO;
@@ -66,6 +69,30 @@ QString progressLabel(int generation, int objects, int pending)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+// Sets a class's shading factors from a value, all or none: a value that
+// does not read, or a number that is not finite (which shades every hit on
+// the class black), is refused and the factors keep what they had.
+bool readClassFactors(const QString& key, const QString& value, std::initializer_list<double*> factors)
+{
+    ArgumentReader reader(value, QLatin1Char(','));
+    std::vector<double> read;
+    QStringList kept;
+    for (double* factor : factors) {
+        double number = 0;
+        reader.readDouble(number);
+        read.push_back(number);
+        kept << numberText(*factor);
+    }
+    if (!reader.allRead() || !std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); })) {
+        WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept.join(',')));
+        return false;
+    }
+    auto number = read.begin();
+    for (double* factor : factors)
+        *factor = *number++;
+    return true;
 }
 
 // The statement's value read by `read`, or the failure message with the value.
@@ -568,12 +595,11 @@ void Builder::setClassProperty(PrimitiveClass* primitiveClass, const QString& pr
                                const QString& value)
 {
     if (property == "reflection") {
-        ArgumentReader(value, QLatin1Char(',')).readDouble(primitiveClass->reflection);
+        readClassFactors(key, value, {&primitiveClass->reflection});
     } else if (property == "phong") {
-        ArgumentReader(value, QLatin1Char(','))
-            .readDouble(primitiveClass->ambient)
-            .readDouble(primitiveClass->diffuse)
-            .readDouble(primitiveClass->specular);
+        if (!readClassFactors(key, value,
+                              {&primitiveClass->ambient, &primitiveClass->diffuse, &primitiveClass->specular}))
+            return;
         const QString values = QString("ambient: %1, diffuse: %2, specular: %3")
                                    .arg(numberText(primitiveClass->ambient))
                                    .arg(numberText(primitiveClass->diffuse))

@@ -14,12 +14,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <GL/glu.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace VelmoraCore {
@@ -32,9 +36,20 @@ using Misc::ArgumentReader;
 
 namespace {
 constexpr int previewIntervalMs = 1000;
-// Samples per side times occlusion samples per side: the occlusion
-// directions of a pixel number its square, which must fit an int.
-constexpr qint64 maxSamplesProduct = 46340;
+// What a worker's sampler may prepare for one pixel: it holds every pixel
+// offset, lens point and occlusion direction of the pixel at once.
+constexpr double maxSampleEntries = 1 << 22;
+// What a column worker's sampler holds per entry: the entry and the scratch
+// of its shuffles, rounded up.
+constexpr double bytesPerSampleEntry = 64;
+// Depth of field: a focus nearer than minDofCenter of the way to the far
+// plane divides the lens rays' directions beyond what a float holds; a focus
+// or a lens more than maxDofFactor view depths or widths out leaves their
+// float start points without the precision to hit anything.
+constexpr double minDofCenter = 1e-6;
+constexpr double maxDofFactor = 1e6;
+// Shading squares the distance to the light in float precision.
+constexpr float maxLightCoordinate = 1e18f;
 // More workers than this many per core only add overhead.
 constexpr int maxThreadsPerCore = 16;
 // A light of exactly (0, 0, 0) stands for this point of the near plane, left
@@ -49,6 +64,48 @@ QString boolText(bool value)
 void refuse(const QString& key, const QString& value, const QString& kept)
 {
     WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept));
+}
+
+// Samples per side `samples` and occlusion samples per side `ao`: a pixel's
+// offsets and lens points, samples squared each, and its occlusion
+// directions, (samples x ao) squared. Counted in floating point, which
+// cannot overflow for any two integers.
+double sampleEntries(double samples, double ao)
+{
+    return samples * samples * (2 + ao * ao);
+}
+
+// 0 turns depth of field off.
+bool dofCenterFits(double center)
+{
+    return center == 0 || (std::fabs(center) >= minDofCenter && std::fabs(center) <= maxDofFactor);
+}
+
+bool lightFits(Vector3f light)
+{
+    for (int a = 0; a < 3; a++)
+        if (!(std::fabs(light[a]) <= maxLightCoordinate))
+            return false;
+    return true;
+}
+
+bool hasFiniteBounds(const Object3D* object)
+{
+    Vector3f from, to;
+    object->getBoundingBox(from, to);
+    for (int a = 0; a < 3; a++)
+        if (!std::isfinite(from[a]) || !std::isfinite(to[a]))
+            return false;
+    return true;
+}
+
+// Numbers as a setting's value is written.
+QString numbersText(std::initializer_list<double> numbers)
+{
+    QStringList texts;
+    for (double number : numbers)
+        texts << QString::number(number);
+    return texts.join(',');
 }
 
 // Half the machine's memory: what the image buffers of one render may take.
@@ -118,15 +175,36 @@ RayTracer::~RayTracer()
     joinWorkers();
 }
 
+void RayTracer::takeFiniteObjects()
+{
+    objects.clear();
+    int leftOut = 0;
+    for (Object3D* object : engine->getObjects()) {
+        if (hasFiniteBounds(object))
+            objects.append(object);
+        else
+            leftOut++;
+    }
+    // One such object would spread the grid over all of space, and every
+    // ray would miss the rest.
+    if (leftOut > 0)
+        WARNING(QString("The ray trace leaves out %1 %2 whose coordinates are not finite numbers.")
+                    .arg(leftOut)
+                    .arg(leftOut == 1 ? "object" : "objects"));
+}
+
 void RayTracer::buildGrid()
 {
-    objects = engine->getObjects();
+    takeFiniteObjects();
     if (voxelSteps == 0) {
         voxelSteps = objects.size() < 10000 ? 35 : (objects.size() < 50000 ? 60 : 100);
         INFO(QString("Settings voxel steps to %1.").arg(voxelSteps));
     }
     Vector3f from, to;
-    engine->getBoundingBox(from, to);
+    if (!objects.isEmpty())
+        objects.first()->getBoundingBox(from, to);
+    for (const Object3D* object : objects)
+        object->expandBoundingBox(from, to);
     prototype.voxelGrid = std::make_unique<VoxelStepper>(from, to, voxelSteps);
     for (Object3D* object : objects)
         prototype.voxelGrid->registerObject(object);
@@ -139,46 +217,37 @@ void RayTracer::buildGrid()
 void RayTracer::setParameter(QString key, QString value)
 {
     key = key.toLower();
-    if (key == "ambient-occlusion-samples") {
+    if (key == "ambient-occlusion-samples")
         setAmbientOcclusionSamples(key, value);
-    } else if (key == "samples") {
+    else if (key == "samples")
         setSamples(key, value);
-    } else if (key == "max-depth") {
-        ArgumentReader(value, ',').readInt(prototype.maxDepth);
-        INFO(QString("Maximum ray recursion depth: %1x ").arg(prototype.maxDepth));
-    } else if (key == "voxel-steps") {
+    else if (key == "max-depth")
+        setMaxDepth(key, value);
+    else if (key == "voxel-steps")
         setVoxelSteps(key, value);
-    } else if (key == "progressive") {
-        ArgumentReader(value, ',').readBool(progressive);
-        INFO(QString("Progressive Render: %3").arg(boolText(progressive)));
-    } else if (key == "dof") {
-        ArgumentReader(value, ',').readDouble(prototype.dofCenter).readDouble(prototype.dofFalloff);
-        INFO(QString("Depth-of-field: center %1, falloff %2 ")
-                 .arg(QString::number(prototype.dofCenter), QString::number(prototype.dofFalloff)));
-    } else if (key == "shadows") {
-        ArgumentReader(value, ',').readBool(prototype.shadows);
-        INFO(QString("Shadows: %3").arg(boolText(prototype.shadows)));
-    } else if (key == "max-threads") {
+    else if (key == "progressive")
+        setProgressive(key, value);
+    else if (key == "dof")
+        setDepthOfField(key, value);
+    else if (key == "shadows")
+        setShadows(key, value);
+    else if (key == "max-threads")
         setMaxThreads(key, value);
-    } else if (key == "size") {
+    else if (key == "size")
         setSize(key, value);
-    } else if (key == "light") {
-        Vector3f& light = prototype.lightPosition;
-        ArgumentReader(value, ',').readFloat(light.x).readFloat(light.y).readFloat(light.z);
-        INFO(QString("Light position: %1, %2, %3")
-                 .arg(QString::number(light.x), QString::number(light.y), QString::number(light.z)));
-    } else {
+    else if (key == "light")
+        setLight(key, value);
+    else
         WARNING("Unknown parameter: " + key);
-    }
 }
 
 void RayTracer::setAmbientOcclusionSamples(const QString& key, const QString& value)
 {
     int ao = 0;
-    ArgumentReader(value, ',').readInt(ao);
     // 0 is allowed: no occlusion rays, the full ambient term.
-    if (ao < 0 || qint64(std::max(ao, 1)) * prototype.samples > maxSamplesProduct) {
-        refuse(key, QString::number(ao), QString::number(prototype.aoSamples));
+    if (!ArgumentReader(value, ',').readInt(ao).allRead() || ao < 0
+        || sampleEntries(prototype.samples, ao) > maxSampleEntries) {
+        refuse(key, value, QString::number(prototype.aoSamples));
         return;
     }
     prototype.aoSamples = ao;
@@ -187,37 +256,88 @@ void RayTracer::setAmbientOcclusionSamples(const QString& key, const QString& va
 
 void RayTracer::setSamples(const QString& key, const QString& value)
 {
-    int samples = 0;
-    ArgumentReader(value, ',').readInt(samples);
-    if (samples < 1 || qint64(samples) * std::max(prototype.aoSamples, 1) > maxSamplesProduct) {
-        refuse(key, QString::number(samples), QString::number(prototype.samples));
+    int read = 0;
+    const bool parsed = ArgumentReader(value, ',').readInt(read).allRead();
+    // A negative count stands for its size.
+    const qint64 samples = std::abs(qint64(read));
+    if (!parsed || samples < 1 || sampleEntries(samples, prototype.aoSamples) > maxSampleEntries) {
+        refuse(key, value, QString::number(prototype.samples));
         return;
     }
-    prototype.samples = samples;
+    prototype.samples = int(samples);
     INFO(QString("Samples per pixel (anti-alias, DOF, AO, ...): %1x%2 ").arg(samples).arg(samples));
+}
+
+void RayTracer::setMaxDepth(const QString& key, const QString& value)
+{
+    int depth = 0;
+    // Any depth below 0 is allowed: then every ray ends in the background.
+    if (!ArgumentReader(value, ',').readInt(depth).allRead() || depth > RenderThread::maxDepthLimit) {
+        refuse(key, value, QString::number(prototype.maxDepth));
+        return;
+    }
+    prototype.maxDepth = depth;
+    INFO(QString("Maximum ray recursion depth: %1x ").arg(depth));
 }
 
 void RayTracer::setVoxelSteps(const QString& key, const QString& value)
 {
     int steps = 0;
-    ArgumentReader(value, ',').readInt(steps);
-    if (steps < 1 || steps > VoxelStepper::maxSteps) {
-        refuse(key, QString::number(steps), voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
+    if (!ArgumentReader(value, ',').readInt(steps).allRead() || steps < 1 || steps > VoxelStepper::maxSteps) {
+        refuse(key, value, voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
         return;
     }
     voxelSteps = steps;
     INFO(QString("Voxel steps: %1").arg(steps));
 }
 
+void RayTracer::setProgressive(const QString& key, const QString& value)
+{
+    if (!readSwitch(key, value, progressive))
+        return;
+    INFO(QString("Progressive Render: %3").arg(boolText(progressive)));
+}
+
+void RayTracer::setShadows(const QString& key, const QString& value)
+{
+    if (!readSwitch(key, value, prototype.shadows))
+        return;
+    INFO(QString("Shadows: %3").arg(boolText(prototype.shadows)));
+}
+
+bool RayTracer::readSwitch(const QString& key, const QString& value, bool& setting)
+{
+    bool read = setting;
+    if (!ArgumentReader(value, ',').readBool(read).allRead()) {
+        refuse(key, value, boolText(setting));
+        return false;
+    }
+    setting = read;
+    return true;
+}
+
+void RayTracer::setDepthOfField(const QString& key, const QString& value)
+{
+    double center = 0, falloff = 0;
+    if (!ArgumentReader(value, ',').readDouble(center).readDouble(falloff).allRead()
+        || !dofCenterFits(center) || !(std::fabs(falloff) <= maxDofFactor)) {
+        refuse(key, value, numbersText({prototype.dofCenter, prototype.dofFalloff}));
+        return;
+    }
+    prototype.dofCenter = center;
+    prototype.dofFalloff = falloff;
+    INFO(QString("Depth-of-field: center %1, falloff %2 ").arg(QString::number(center), QString::number(falloff)));
+}
+
 void RayTracer::setMaxThreads(const QString& key, const QString& value)
 {
     int threads = 0;
-    ArgumentReader(value, ',').readInt(threads);
+    const bool parsed = ArgumentReader(value, ',').readInt(threads).allRead();
     const int cores = QThread::idealThreadCount();
     if (threads < 1)
         threads = cores;
-    if (qint64(threads) > qint64(maxThreadsPerCore) * cores) {
-        refuse(key, QString::number(threads), QString::number(maxThreads));
+    if (!parsed || qint64(threads) > qint64(maxThreadsPerCore) * cores) {
+        refuse(key, value, QString::number(maxThreads));
         return;
     }
     maxThreads = threads;
@@ -227,14 +347,27 @@ void RayTracer::setMaxThreads(const QString& key, const QString& value)
 void RayTracer::setSize(const QString& key, const QString& value)
 {
     int w = 0, h = 0;
-    ArgumentReader(value, 'x').readInt(w).readInt(h);
-    if (!sizeFits(w, h)) {
-        refuse(key, sizeText(w, h), sizeText(sizeWidth, sizeHeight));
+    if (!ArgumentReader(value, 'x').readInt(w).readInt(h).allRead() || !sizeFits(w, h)) {
+        refuse(key, value, sizeText(sizeWidth, sizeHeight));
         return;
     }
     sizeWidth = w;
     sizeHeight = h;
     INFO(QString("Size: %1, %2").arg(w).arg(h));
+}
+
+void RayTracer::setLight(const QString& key, const QString& value)
+{
+    Vector3f light;
+    Vector3f& kept = prototype.lightPosition;
+    if (!ArgumentReader(value, ',').readFloat(light.x).readFloat(light.y).readFloat(light.z).allRead()
+        || !lightFits(light)) {
+        refuse(key, value, numbersText({kept.x, kept.y, kept.z}));
+        return;
+    }
+    kept = light;
+    INFO(QString("Light position: %1, %2, %3")
+             .arg(QString::number(light.x), QString::number(light.y), QString::number(light.z)));
 }
 
 void RayTracer::resolveSize(int& w, int& h) const
@@ -260,6 +393,12 @@ bool RayTracer::progressiveBuffersFit(int w, int h) const
     return qint64(maxThreads + 1) * w * h * sumsPerPixel <= memoryBudget();
 }
 
+int RayTracer::workersWhoseSamplersFit() const
+{
+    const double perWorker = sampleEntries(prototype.samples, prototype.aoSamples) * bytesPerSampleEntry;
+    return int(std::clamp(double(memoryBudget()) / perWorker, 1.0, double(maxThreads)));
+}
+
 QImage RayTracer::calculateImage(int w, int h)
 {
     resolveSize(w, h);
@@ -276,6 +415,12 @@ QImage RayTracer::calculateImage(int w, int h)
     if (progressive && !progressiveBuffersFit(w, h)) {
         refuse("progressive", "true", "false");
         progressive = false;
+    }
+    // Column workers prepare all the samples of a pixel at once, each its own.
+    const int fitting = progressive ? maxThreads : workersWhoseSamplersFit();
+    if (fitting < maxThreads) {
+        refuse("max-threads", QString::number(maxThreads), QString::number(fitting));
+        maxThreads = fitting;
     }
 
     chooseSampler(w);

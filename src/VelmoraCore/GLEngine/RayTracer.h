@@ -33,8 +33,8 @@ public:
     // Joins any worker still running.
     ~RayTracer();
 
-    // Applies one setting; values out of range are refused with a warning
-    // that names the value kept.
+    // Applies one setting; a value that does not read or is out of range is
+    // refused with a warning that names it and the value kept.
     void setParameter(QString key, QString value);
     // A dimension of 0 is taken from the "size" setting or the viewer. Returns
     // a null image when there is nothing to render.
@@ -44,15 +44,28 @@ public:
     void startJobs(ProgressBox* progressBox);
 
 private:
+    // Each reads its setting's value; a value that does not read, or that is
+    // out of range, is refused and the setting keeps what it had.
     void setSamples(const QString& key, const QString& value);
     void setAmbientOcclusionSamples(const QString& key, const QString& value);
+    void setMaxDepth(const QString& key, const QString& value);
     void setVoxelSteps(const QString& key, const QString& value);
+    void setProgressive(const QString& key, const QString& value);
+    void setShadows(const QString& key, const QString& value);
+    bool readSwitch(const QString& key, const QString& value, bool& setting);
+    void setDepthOfField(const QString& key, const QString& value);
     void setMaxThreads(const QString& key, const QString& value);
     void setSize(const QString& key, const QString& value);
+    void setLight(const QString& key, const QString& value);
+    // The viewer's objects but those whose bounds are not finite, which are
+    // reported.
+    void takeFiniteObjects();
     void buildGrid();
     // The size a render of width x height (0 = unset) comes out at.
     void resolveSize(int& width, int& height) const;
     bool progressiveBuffersFit(int width, int height) const;
+    // How many of maxThreads column workers the memory holds, at least one.
+    int workersWhoseSamplersFit() const;
     void chooseSampler(int width);
     void setupFrustum();
     void startWorkers();

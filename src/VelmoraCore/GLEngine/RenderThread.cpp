@@ -43,6 +43,7 @@ const Ramifex::Model::PrimitiveClass& materialOf(const Object3D* object)
 RenderThread::RenderThread()
     : rng(streamSeededZero()), filter(std::make_shared<BoxFilter>())
 {
+    setStackSize(stackBytes);
 }
 
 RenderThread::RenderThread(const RenderThread& prototype)
@@ -69,6 +70,7 @@ RenderThread::RenderThread(const RenderThread& prototype)
       mailbox(prototype.mailbox),
       filter(prototype.filter)
 {
+    setStackSize(stackBytes);
     if (prototype.sampler)
         sampler = prototype.sampler->clone(rng.get());
 }

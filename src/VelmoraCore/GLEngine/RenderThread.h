@@ -33,6 +33,18 @@ class alignas(64) RenderThread : public QThread {
 public:
     enum Mode { Columns = 0, Layers = 1 };
 
+    // Every level of reflection or transparency nests a rayCast in the one
+    // before, so the deepest chain a worker may trace is what its stack
+    // holds: a level takes about 700 bytes optimised and 820 unoptimised
+    // (g++ 12, rayCast and shade together). Counted as 1 KiB, with four
+    // times that room: for other compilers, for AddressSanitizer's frames
+    // (about 2.3 KiB a level) and for the calls at the chain's end. Only
+    // the part of the stack a render uses is ever backed by memory.
+    static constexpr unsigned stackBytes = 64u << 20;
+    static constexpr unsigned levelBytes = 1024;
+    static constexpr unsigned stackSafetyFactor = 4;
+    static constexpr int maxDepthLimit = int(stackBytes / (levelBytes * stackSafetyFactor));
+
     RenderThread();
     // A worker made from the prototype, with a stream of its own seeded 0.
     RenderThread(const RenderThread& prototype);

@@ -29,8 +29,9 @@ QString ArgumentReader::nextToken()
     return token;
 }
 
-void ArgumentReader::warnNotA(const QString& kind, const QString& token) const
+void ArgumentReader::warnNotA(const QString& kind, const QString& token)
 {
+    ++failures;
     WARNING(QString("Expected argument number %1 to be %2. Found: %3").arg(count).arg(kind).arg(token));
 }
 

@@ -19,10 +19,14 @@ public:
     ArgumentReader& readDouble(double& out);
     ArgumentReader& readFloat(float& out);
 
+    // Whether every value read so far was there and converted; a caller that
+    // must not act on a half-read statement checks it after its reads.
+    bool allRead() const { return failures == 0; }
+
 private:
     // Takes the next token off `rest`, counting it and warning when it is empty.
     QString nextToken();
-    void warnNotA(const QString& kind, const QString& token) const;
+    void warnNotA(const QString& kind, const QString& token);
     // Converts the next token; a failed conversion warns and yields 0.
     template <typename T, typename Convert>
     ArgumentReader& readNumber(T& out, Convert convert, const char* kind);
@@ -31,6 +35,7 @@ private:
     QString fullText;
     QString rest;
     int count = 0;
+    int failures = 0;
 };
 
 } // namespace Misc

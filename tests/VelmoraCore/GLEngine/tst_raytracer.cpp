@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace VelmoraCore::GLEngine;
@@ -123,12 +124,16 @@ private slots:
     void ambientOcclusion();
     void mirrors_data();
     void mirrors();
+    void deepestMirrorChainInAClosedRoom();
+    void objectsWithoutFiniteBoundsAreLeftOut_data();
+    void objectsWithoutFiniteBoundsAreLeftOut();
 
     void settings_data();
     void settings();
     void sizes_data();
     void sizes();
     void viewerWithoutArea();
+    void mostSamplesOnMostWorkers();
 
     void oneThreadIsReproducible_data();
     void oneThreadIsReproducible();
@@ -309,62 +314,166 @@ void TestRayTracer::mirrors()
     VERIFY_PIXEL(render(quick()).pixel(centre), expected);
 }
 
+// Each row applies `earlier` (when given) and then `value` to one key, and
+// lists every message that `value` logs; a refused value names the text as
+// written and keeps what the setting had.
+void TestRayTracer::deepestMirrorChainInAClosedRoom()
+{
+    // Six mirror walls around the camera (at z = 20): every ray bounces
+    // until the depth limit ends it, each bounce one level deeper on the
+    // worker's stack.
+    auto mirror = std::make_shared<PrimitiveClass>();
+    mirror->reflection = 0.999;
+    const float inner = 40, outer = 41;
+    for (int axis = 0; axis < 3; axis++)
+        for (float side : {-1.0f, 1.0f}) {
+            Vector3f low(-outer, -outer, -outer), high(outer, outer, outer);
+            (side < 0 ? high : low)[axis] = side * inner;
+            addBox(low, high, Vector3f(0.3f + 0.1f * axis, 0.5f, 0.9f - 0.2f * axis), 1, mirror);
+        }
+    const QString deepest = QString::number(RenderThread::maxDepthLimit);
+    RaytracerCommandList settings = quick();
+    settings << qMakePair(QString("max-depth"), deepest);
+    CapturingLogger log;
+    const QImage image = render(settings, 8, 6);
+    QVERIFY(log.infos().contains("Maximum ray recursion depth: " + deepest + "x "));
+    QCOMPARE(image.size(), QSize(8, 6));
+    // The walls' colours, not the background: no ray left the room.
+    const QRgb pixel = image.pixel(4, 3);
+    QVERIFY2(qBlue(pixel) > 60 && pixel != qRgb(30, 30, 30), qPrintable(text(pixel)));
+}
+
+void TestRayTracer::objectsWithoutFiniteBoundsAreLeftOut_data()
+{
+    QTest::addColumn<bool>("notANumber");
+    QTest::addColumn<bool>("infinite");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("a box at not-a-number") << true << false
+                                           << "The ray trace leaves out 1 object whose coordinates are not finite numbers.";
+    QTest::newRow("an infinite sphere") << false << true
+                                        << "The ray trace leaves out 1 object whose coordinates are not finite numbers.";
+    QTest::newRow("both") << true << true
+                          << "The ray trace leaves out 2 objects whose coordinates are not finite numbers.";
+}
+
+void TestRayTracer::objectsWithoutFiniteBoundsAreLeftOut()
+{
+    QFETCH(bool, notANumber);
+    QFETCH(bool, infinite);
+    QFETCH(QString, warning);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    if (notANumber)
+        addBox(Vector3f(nan, 0, 0), Vector3f(1, 1, 1), Vector3f(1, 1, 1));
+    addFrontBox();
+    if (infinite)
+        viewer->addObject(new Sphere(Vector3f(3, 3, 3), inf));
+    CapturingLogger log;
+    const QImage image = render(quick());
+    // The rest renders as without them.
+    VERIFY_PIXEL(image.pixel(centre), scaled(frontColour, litFace));
+    QCOMPARE(image.pixel(0, 0), qRgb(30, 30, 30));
+    QCOMPARE(log.warnings(), QStringList{warning});
+}
+
 void TestRayTracer::settings_data()
 {
     QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("earlier");
     QTest::addColumn<QString>("value");
     QTest::addColumn<LogLevel>("level");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
     const QString cores = QString::number(QThread::idealThreadCount());
-    QTest::newRow("samples") << "samples" << "3" << InfoLevel
-                             << "Samples per pixel (anti-alias, DOF, AO, ...): 3x3 ";
-    QTest::newRow("key in any case, brackets ignored")
-        << "Ambient-Occlusion-Samples" << "[2]" << InfoLevel << "Ambient Occlusion samples: 2x2 ";
-    QTest::newRow("max-depth") << "max-depth" << "4" << InfoLevel << "Maximum ray recursion depth: 4x ";
-    QTest::newRow("voxel-steps") << "voxel-steps" << "20" << InfoLevel << "Voxel steps: 20";
-    QTest::newRow("progressive") << "progressive" << "true" << InfoLevel << "Progressive Render: true";
-    QTest::newRow("dof") << "dof" << "0.5,0.02" << InfoLevel << "Depth-of-field: center 0.5, falloff 0.02 ";
-    QTest::newRow("shadows") << "shadows" << "false" << InfoLevel << "Shadows: false";
-    QTest::newRow("max-threads") << "max-threads" << "3" << InfoLevel << "Max threads: 3";
-    QTest::newRow("max-threads 0: the cores") << "max-threads" << "0" << InfoLevel << "Max threads: " + cores;
-    QTest::newRow("size") << "size" << "800x600" << InfoLevel << "Size: 800, 600";
-    QTest::newRow("light") << "light" << "1,2.5,-3" << InfoLevel << "Light position: 1, 2.5, -3";
-    QTest::newRow("unknown key") << "Colour" << "red" << WarningLevel << "Unknown parameter: colour";
-    QTest::newRow("samples 0") << "samples" << "0" << WarningLevel << "Ignoring samples 0: out of range. Keeping 8.";
-    QTest::newRow("negative samples") << "samples" << "-2" << WarningLevel
-                                      << "Ignoring samples -2: out of range. Keeping 8.";
-    QTest::newRow("samples whose square overflows") << "samples" << "50000" << WarningLevel
-                                                    << "Ignoring samples 50000: out of range. Keeping 8.";
-    QTest::newRow("negative occlusion samples") << "ambient-occlusion-samples" << "-1" << WarningLevel
-                                                << "Ignoring ambient-occlusion-samples -1: out of range. Keeping 1.";
-    QTest::newRow("occlusion samples times samples overflow")
-        << "ambient-occlusion-samples" << "10000" << WarningLevel
-        << "Ignoring ambient-occlusion-samples 10000: out of range. Keeping 1.";
-    QTest::newRow("voxel-steps 0") << "voxel-steps" << "0" << WarningLevel
-                                   << "Ignoring voxel-steps 0: out of range. Keeping automatic.";
-    QTest::newRow("voxel-steps beyond memory") << "voxel-steps" << "100000" << WarningLevel
-                                               << "Ignoring voxel-steps 100000: out of range. Keeping automatic.";
-    QTest::newRow("max-threads beyond reason") << "max-threads" << "100000" << WarningLevel
-                                               << "Ignoring max-threads 100000: out of range. Keeping " + cores + ".";
-    QTest::newRow("negative size") << "size" << "-5x10" << WarningLevel
-                                   << "Ignoring size -5x10: out of range. Keeping 0x0.";
-    QTest::newRow("size beyond an image") << "size" << "100000x100000" << WarningLevel
-                                          << "Ignoring size 100000x100000: out of range. Keeping 0x0.";
+    auto accepted = [](const char* name, const char* key, const char* value, const QString& info) {
+        QTest::newRow(name) << key << "" << value << InfoLevel << QStringList{info};
+    };
+    auto refused = [](const char* name, const char* key, const char* earlier, const char* value,
+                      const QString& kept, QStringList readerWarnings = {}) {
+        QTest::newRow(name) << key << earlier << value << WarningLevel
+                            << (readerWarnings << QString("Ignoring %1 %2: out of range. Keeping %3.")
+                                                      .arg(key, value, kept));
+    };
+    const QString notAnInteger = "Expected argument number %1 to be an integer. Found: %2";
+
+    accepted("samples", "samples", "3", "Samples per pixel (anti-alias, DOF, AO, ...): 3x3 ");
+    accepted("negative samples: their size", "samples", "-3", "Samples per pixel (anti-alias, DOF, AO, ...): 3x3 ");
+    accepted("key in any case, brackets ignored", "Ambient-Occlusion-Samples", "[2]",
+             "Ambient Occlusion samples: 2x2 ");
+    accepted("max-depth", "max-depth", "4", "Maximum ray recursion depth: 4x ");
+    accepted("voxel-steps", "voxel-steps", "20", "Voxel steps: 20");
+    accepted("progressive", "progressive", "true", "Progressive Render: true");
+    accepted("dof", "dof", "0.5,0.02", "Depth-of-field: center 0.5, falloff 0.02 ");
+    accepted("shadows", "shadows", "false", "Shadows: false");
+    accepted("max-threads", "max-threads", "3", "Max threads: 3");
+    accepted("max-threads 0: the cores", "max-threads", "0", "Max threads: " + cores);
+    accepted("size", "size", "800x600", "Size: 800, 600");
+    accepted("light", "light", "1,2.5,-3", "Light position: 1, 2.5, -3");
+    QTest::newRow("unknown key") << "Colour" << "" << "red" << WarningLevel
+                                 << QStringList{"Unknown parameter: colour"};
+
+    refused("samples 0", "samples", "", "0", "8");
+    refused("samples whose square overflows", "samples", "", "50000", "8");
+    refused("samples whose positions fill the memory", "samples", "", "46340", "8");
+    refused("samples not a number", "samples", "3", "abc", "3", {notAnInteger.arg(1).arg("abc")});
+    refused("negative occlusion samples", "ambient-occlusion-samples", "", "-1", "1");
+    refused("occlusion samples times samples overflow", "ambient-occlusion-samples", "", "10000", "1");
+    refused("occlusion directions that fill the memory", "ambient-occlusion-samples", "", "300", "1");
+    refused("occlusion samples beyond an integer", "ambient-occlusion-samples", "2", "1e30", "2",
+            {notAnInteger.arg(1).arg("1e30")});
+    refused("max-depth beyond a worker's stack", "max-depth", "", "30000", "2");
+    refused("max-depth not a number", "max-depth", "4", "abc", "4", {notAnInteger.arg(1).arg("abc")});
+    refused("voxel-steps 0", "voxel-steps", "", "0", "automatic");
+    refused("voxel-steps beyond memory", "voxel-steps", "", "100000", "automatic");
+    refused("voxel-steps beyond an integer", "voxel-steps", "20", "1e30", "20", {notAnInteger.arg(1).arg("1e30")});
+    refused("progressive not a word", "progressive", "", "maybe", "false",
+            {"Expected argument number 1 to be either true or false. Found: maybe"});
+    refused("shadows not a word", "shadows", "false", "yes", "false",
+            {"Expected argument number 1 to be either true or false. Found: yes"});
+    refused("dof not a number", "dof", "0.5,0.02", "nan,nan", "0.5,0.02");
+    refused("dof infinite", "dof", "0.5,0.02", "inf,-inf", "0.5,0.02");
+    refused("dof too far for a float", "dof", "0.5,0.02", "1e30,1e30", "0.5,0.02");
+    refused("dof focus too near for a float", "dof", "", "1e-30,0.01", "0,0");
+    refused("dof without its falloff", "dof", "0.5,0.02", "0.3", "0.5,0.02",
+            {"Expected argument number 2 for 0.3", "Expected argument number 2 to be an double. Found: "});
+    refused("max-threads beyond reason", "max-threads", "", "100000", cores);
+    refused("max-threads beyond an integer", "max-threads", "3", "1e30", "3", {notAnInteger.arg(1).arg("1e30")});
+    refused("negative size", "size", "", "-5x10", "0x0");
+    refused("size beyond an image", "size", "", "100000x100000", "0x0");
+    refused("size beyond an integer", "size", "800x600", "1e30x1e30", "800x600",
+            {notAnInteger.arg(1).arg("1e30"), notAnInteger.arg(2).arg("1e30")});
+    refused("light not a number", "light", "1,2,3", "nan,0,0", "1,2,3");
+    refused("light infinite", "light", "1,2,3", "0,-inf,0", "1,2,3");
+    refused("light too far for its square", "light", "1,2,3", "0,0,1e30", "1,2,3");
 }
 
 void TestRayTracer::settings()
 {
     QFETCH(QString, key);
+    QFETCH(QString, earlier);
     QFETCH(QString, value);
     QFETCH(LogLevel, level);
-    QFETCH(QString, message);
-    viewer->setRaytracerCommands(RaytracerCommandList() << qMakePair(key, value));
+    QFETCH(QStringList, messages);
+    RaytracerCommandList settings;
+    if (!earlier.isEmpty())
+        settings << qMakePair(key, earlier);
+    settings << qMakePair(key, value);
+    viewer->setRaytracerCommands(settings);
     CapturingLogger log;
     RayTracer tracer(viewer, nullptr, false);
-    QVERIFY2(log.texts(level).contains(message), qPrintable(log.texts().join(" | ")));
-    // One message per setting, plus the automatic grid size.
-    const int voxelInfo = key == "voxel-steps" && level == InfoLevel ? 0 : 1;
-    QCOMPARE(log.messages().size(), 1 + voxelInfo);
+    QVector<CapturingLogger::Message> logged = log.messages();
+    // The automatic grid size, unless the setting sets it.
+    if (!logged.isEmpty() && logged.last().text.startsWith("Settings voxel steps to "))
+        logged.removeLast();
+    if (!earlier.isEmpty()) {
+        QVERIFY(!logged.isEmpty());
+        QCOMPARE(logged.first().level, InfoLevel);
+        logged.removeFirst();
+    }
+    QStringList texts;
+    for (const auto& message : logged)
+        texts << message.text;
+    QCOMPARE(texts, messages);
+    QCOMPARE(logged.last().level, level);
 }
 
 void TestRayTracer::sizes_data()
@@ -411,6 +520,24 @@ void TestRayTracer::viewerWithoutArea()
     hidden.setRaytracerCommands(commands({{"size", "30x0"}, {"samples", "1"}, {"ambient-occlusion-samples", "0"}}));
     RayTracer tracer(&hidden, nullptr, false);
     QCOMPARE(tracer.calculateImage(0, 0).size(), QSize(30, 30));
+}
+
+void TestRayTracer::mostSamplesOnMostWorkers()
+{
+    // The largest samples accepted, on as many workers as max-threads
+    // accepts, a column each: every column worker prepares its pixel's
+    // samples at once, and all of them together must fit in memory. The
+    // render is cancelled as soon as it runs, so each worker renders one
+    // column; an empty scene keeps the rays cheap.
+    const int workers = 16 * QThread::idealThreadCount();
+    viewer->setRaytracerCommands(commands({{"ambient-occlusion-samples", "0"}, {"samples", "1448"},
+                                           {"max-threads", qPrintable(QString::number(workers))}}));
+    CapturingLogger log;
+    RayTracer tracer(viewer, progressBox, false);
+    QVERIFY(log.infos().contains("Samples per pixel (anti-alias, DOF, AO, ...): 1448x1448 "));
+    QTimer::singleShot(0, progressBox->button, &QPushButton::click);
+    QCOMPARE(tracer.calculateImage(workers, 1).size(), QSize(workers, 1));
+    QVERIFY(progressBox->canceled);
 }
 
 void TestRayTracer::oneThreadIsReproducible_data()

@@ -83,6 +83,8 @@ void TestArgumentReader::reads()
     QCOMPARE(got, values);
     QCOMPARE(capture.warnings(), warnings);
     QCOMPARE(capture.messages().size(), warnings.size());
+    // Every warned value counts as not read, so a caller can keep what it had.
+    QCOMPARE(reader.allRead(), warnings.isEmpty());
 }
 
 void TestArgumentReader::readsChainOnOneReader()
