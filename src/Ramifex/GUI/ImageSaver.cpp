@@ -67,21 +67,16 @@ bool ImageSaver::write(const QImage& image, const QString& fileName, const QByte
         return false;
     }
     SaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = file.errorString();
+    const bool written = file.write(QIODevice::WriteOnly, [&](QIODevice& device, QString& writerReason) {
+        QImageWriter writer(&device, format);
+        if (writer.write(image))
+            return true;
+        writerReason = writer.errorString();
         return false;
-    }
-    QImageWriter writer(file.device(), format);
-    if (!writer.write(image)) {
-        file.cancel(writer.errorString());
+    });
+    if (!written)
         reason = file.errorString();
-        return false;
-    }
-    if (!file.commit()) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
+    return written;
 }
 
 } // namespace GUI

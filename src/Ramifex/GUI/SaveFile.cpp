@@ -7,7 +7,7 @@ namespace GUI {
 
 SaveFile::SaveFile(const QString& fileName) : file(fileName) {}
 
-bool SaveFile::open(QIODevice::OpenMode mode)
+bool SaveFile::write(QIODevice::OpenMode mode, const Fill& fill)
 {
     if (!file.open(mode)) {
         keepReason(QString());
@@ -15,17 +15,13 @@ bool SaveFile::open(QIODevice::OpenMode mode)
     }
     // From here on a system error can only come from the writing.
     errno = 0;
-    return true;
-}
-
-bool SaveFile::commit()
-{
+    QString writerReason;
+    if (!fill(file, writerReason))
+        return fail(writerReason);
     // Flushed first, since a write that fails within the commit has lost its
     // reason by the time the commit returns.
-    if (!file.flush()) {
-        cancel();
-        return false;
-    }
+    if (!file.flush())
+        return fail();
     if (!file.commit()) {
         keepReason(QString());
         return false;
@@ -33,10 +29,11 @@ bool SaveFile::commit()
     return true;
 }
 
-void SaveFile::cancel(const QString& writerReason)
+bool SaveFile::fail(const QString& writerReason)
 {
     keepReason(writerReason);
     file.cancelWriting();
+    return false;
 }
 
 void SaveFile::keepReason(const QString& writerReason)

@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
+
 namespace Ramifex {
 namespace GUI {
 
@@ -15,22 +17,23 @@ namespace GUI {
 // it.
 class SaveFile {
 public:
+    // Writes the content to the device; false when its writing failed, with
+    // `writerReason` set where the writer has a word for it and the system
+    // may have none.
+    using Fill = std::function<bool(QIODevice& device, QString& writerReason)>;
+
     explicit SaveFile(const QString& fileName);
 
-    // False, with the reason kept, when the temporary file cannot be made.
-    bool open(QIODevice::OpenMode mode);
-    // Replaces the target with what was written; false, with the reason
-    // kept, when a write or the replacing failed.
-    bool commit();
-    // Drops what was written, once the writer has failed; `writerReason` is
-    // the writer's own word for it, used when the system gave none.
-    void cancel(const QString& writerReason = QString());
+    // Opens the temporary file, lets `fill` write it and replaces the target
+    // with it; false, with the reason kept, when any of these failed.
+    bool write(QIODevice::OpenMode mode, const Fill& fill);
 
-    QIODevice* device() { return &file; }
     // Why the file was not written, for example "No space left on device".
     QString errorString() const { return reason; }
 
 private:
+    // Fails the write, keeping its reason and dropping what was written.
+    bool fail(const QString& writerReason = QString());
     void keepReason(const QString& writerReason);
 
     QSaveFile file;

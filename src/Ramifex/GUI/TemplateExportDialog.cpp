@@ -723,14 +723,10 @@ void TemplateExportDialog::saveModifications()
     // the old file only when every byte arrived.
     const QByteArray bytes = declaredCodec(edited)->fromUnicode(edited);
     SaveFile file(path);
-    bool written = false;
-    if (file.open(QFile::WriteOnly)) {
-        // A write that stops part of the way through still counts what it wrote.
-        if (file.device()->write(bytes) == bytes.size())
-            written = file.commit();
-        else
-            file.cancel();
-    }
+    // A write that stops part of the way through still counts what it wrote.
+    const bool written = file.write(QFile::WriteOnly, [&bytes](QIODevice& device, QString&) {
+        return device.write(bytes) == bytes.size();
+    });
     if (!written) {
         WARNING(QString("Could not write to file: %1 (%2)").arg(path, file.errorString()));
         return;

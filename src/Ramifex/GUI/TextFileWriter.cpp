@@ -32,16 +32,12 @@ bool writeTextFile(QWidget* parent, const QString& fileName, const std::function
                    FailureReport report)
 {
     SaveFile file(fileName);
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        WaitCursor wait;
-        QTextStream out(file.device());
+    const bool written = file.write(QIODevice::WriteOnly | QIODevice::Text, [&fill](QIODevice& device, QString&) {
+        const WaitCursor wait;
+        QTextStream out(&device);
         out.setCodec("UTF-8");
-        if (fill(out))
-            written = file.commit();
-        else
-            file.cancel();
-    }
+        return fill(out);
+    });
     if (!written)
         reportFailure(parent, fileName, file.errorString(), report);
     return written;

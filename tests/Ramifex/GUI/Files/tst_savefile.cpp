@@ -25,19 +25,23 @@ void TestSaveFile::failedWriteKeepsItsReason_data()
     QTest::addColumn<int>("bytes");
     // The file size limit while writing; 0 for none.
     QTest::addColumn<int>("limit");
-    // What the writer gives as its own reason to cancel; empty: it commits.
+    // Whether the writer sees its write stop part of the way.
+    QTest::addColumn<bool>("shortWrite");
+    // What the writer gives as its own reason to fail; empty: it succeeds.
     QTest::addColumn<QString>("writerReason");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("disk full: the writer sees a short write") << 200 * 1024 << 64 * 1024 << "<short write>"
+    QTest::newRow("disk full: the writer sees a short write") << 200 * 1024 << 64 * 1024 << true << ""
                                                              << "File too large";
-    QTest::newRow("disk full: only the commit's flush fails") << 4 * 1024 << 1024 << "" << "File too large";
-    QTest::newRow("the writer's own reason, when the system has none") << 100 << 0 << "Bad data" << "Bad data";
+    QTest::newRow("disk full: only the commit's flush fails") << 4 * 1024 << 1024 << false << "" << "File too large";
+    QTest::newRow("the writer's own reason, when the system has none") << 100 << 0 << false << "Bad data"
+                                                                       << "Bad data";
 }
 
 void TestSaveFile::failedWriteKeepsItsReason()
 {
     QFETCH(int, bytes);
     QFETCH(int, limit);
+    QFETCH(bool, shortWrite);
     QFETCH(QString, writerReason);
     QFETCH(QString, reason);
     QTemporaryDir scratch;
@@ -47,17 +51,17 @@ void TestSaveFile::failedWriteKeepsItsReason()
     old.close();
 
     SaveFile file(target);
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    bool sawShortWrite = false;
     {
         std::unique_ptr<FileSizeLimit> sizeLimit(limit > 0 ? new FileSizeLimit(limit) : nullptr);
         const QByteArray data(bytes, 'x');
-        const bool shortWrite = file.device()->write(data) != data.size();
-        QCOMPARE(shortWrite, writerReason == "<short write>");
-        if (writerReason.isEmpty())
-            QVERIFY(!file.commit());
-        else
-            file.cancel(shortWrite ? QString() : writerReason);
+        QVERIFY(!file.write(QIODevice::WriteOnly, [&](QIODevice& device, QString& why) {
+            sawShortWrite = device.write(data) != data.size();
+            why = writerReason;
+            return !sawShortWrite && writerReason.isEmpty();
+        }));
     }
+    QCOMPARE(sawShortWrite, shortWrite);
 
     QCOMPARE(file.errorString(), reason);
     QVERIFY(old.open(QFile::ReadOnly));
