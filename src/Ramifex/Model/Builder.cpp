@@ -86,7 +86,7 @@ bool readClassFactors(const QString& key, const QString& value, std::initializer
         kept << numberText(*factor);
     }
     if (!reader.allRead() || !std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); })) {
-        WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept.join(',')));
+        ArgumentReader::warnRefused(key, value, kept.join(','));
         return false;
     }
     auto number = read.begin();

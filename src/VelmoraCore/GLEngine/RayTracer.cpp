@@ -61,11 +61,6 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-void refuse(const QString& key, const QString& value, const QString& kept)
-{
-    WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept));
-}
-
 // Samples per side `samples` and occlusion samples per side `ao`: a pixel's
 // offsets and lens points, samples squared each, and its occlusion
 // directions, (samples x ao) squared. Counted in floating point, which
@@ -247,7 +242,7 @@ void RayTracer::setAmbientOcclusionSamples(const QString& key, const QString& va
     // 0 is allowed: no occlusion rays, the full ambient term.
     if (!ArgumentReader(value, ',').readInt(ao).allRead() || ao < 0
         || sampleEntries(prototype.samples, ao) > maxSampleEntries) {
-        refuse(key, value, QString::number(prototype.aoSamples));
+        ArgumentReader::warnRefused(key, value, QString::number(prototype.aoSamples));
         return;
     }
     prototype.aoSamples = ao;
@@ -261,7 +256,7 @@ void RayTracer::setSamples(const QString& key, const QString& value)
     // A negative count stands for its size.
     const qint64 samples = std::abs(qint64(read));
     if (!parsed || samples < 1 || sampleEntries(samples, prototype.aoSamples) > maxSampleEntries) {
-        refuse(key, value, QString::number(prototype.samples));
+        ArgumentReader::warnRefused(key, value, QString::number(prototype.samples));
         return;
     }
     prototype.samples = int(samples);
@@ -273,7 +268,7 @@ void RayTracer::setMaxDepth(const QString& key, const QString& value)
     int depth = 0;
     // Any depth below 0 is allowed: then every ray ends in the background.
     if (!ArgumentReader(value, ',').readInt(depth).allRead() || depth > RenderThread::maxDepthLimit) {
-        refuse(key, value, QString::number(prototype.maxDepth));
+        ArgumentReader::warnRefused(key, value, QString::number(prototype.maxDepth));
         return;
     }
     prototype.maxDepth = depth;
@@ -284,7 +279,7 @@ void RayTracer::setVoxelSteps(const QString& key, const QString& value)
 {
     int steps = 0;
     if (!ArgumentReader(value, ',').readInt(steps).allRead() || steps < 1 || steps > VoxelStepper::maxSteps) {
-        refuse(key, value, voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
+        ArgumentReader::warnRefused(key, value, voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
         return;
     }
     voxelSteps = steps;
@@ -309,7 +304,7 @@ bool RayTracer::readSwitch(const QString& key, const QString& value, bool& setti
 {
     bool read = setting;
     if (!ArgumentReader(value, ',').readBool(read).allRead()) {
-        refuse(key, value, boolText(setting));
+        ArgumentReader::warnRefused(key, value, boolText(setting));
         return false;
     }
     setting = read;
@@ -321,7 +316,7 @@ void RayTracer::setDepthOfField(const QString& key, const QString& value)
     double center = 0, falloff = 0;
     if (!ArgumentReader(value, ',').readDouble(center).readDouble(falloff).allRead()
         || !dofCenterFits(center) || !(std::fabs(falloff) <= maxDofFactor)) {
-        refuse(key, value, numbersText({prototype.dofCenter, prototype.dofFalloff}));
+        ArgumentReader::warnRefused(key, value, numbersText({prototype.dofCenter, prototype.dofFalloff}));
         return;
     }
     prototype.dofCenter = center;
@@ -337,7 +332,7 @@ void RayTracer::setMaxThreads(const QString& key, const QString& value)
     if (threads < 1)
         threads = cores;
     if (!parsed || qint64(threads) > qint64(maxThreadsPerCore) * cores) {
-        refuse(key, value, QString::number(maxThreads));
+        ArgumentReader::warnRefused(key, value, QString::number(maxThreads));
         return;
     }
     maxThreads = threads;
@@ -348,7 +343,7 @@ void RayTracer::setSize(const QString& key, const QString& value)
 {
     int w = 0, h = 0;
     if (!ArgumentReader(value, 'x').readInt(w).readInt(h).allRead() || !sizeFits(w, h)) {
-        refuse(key, value, sizeText(sizeWidth, sizeHeight));
+        ArgumentReader::warnRefused(key, value, sizeText(sizeWidth, sizeHeight));
         return;
     }
     sizeWidth = w;
@@ -362,7 +357,7 @@ void RayTracer::setLight(const QString& key, const QString& value)
     Vector3f& kept = prototype.lightPosition;
     if (!ArgumentReader(value, ',').readFloat(light.x).readFloat(light.y).readFloat(light.z).allRead()
         || !lightFits(light)) {
-        refuse(key, value, numbersText({kept.x, kept.y, kept.z}));
+        ArgumentReader::warnRefused(key, value, numbersText({kept.x, kept.y, kept.z}));
         return;
     }
     kept = light;
@@ -403,7 +398,7 @@ QImage RayTracer::calculateImage(int w, int h)
 {
     resolveSize(w, h);
     if (!sizeFits(w, h)) {
-        refuse("size", sizeText(w, h), sizeText(width, height));
+        ArgumentReader::warnRefused("size", sizeText(w, h), sizeText(width, height));
         w = width;
         h = height;
     }
@@ -413,13 +408,13 @@ QImage RayTracer::calculateImage(int w, int h)
     }
     INFO(QString("Rendering size: %3x%4").arg(w).arg(h));
     if (progressive && !progressiveBuffersFit(w, h)) {
-        refuse("progressive", "true", "false");
+        ArgumentReader::warnRefused("progressive", "true", "false");
         progressive = false;
     }
     // Column workers prepare all the samples of a pixel at once, each its own.
     const int fitting = progressive ? maxThreads : workersWhoseSamplersFit();
     if (fitting < maxThreads) {
-        refuse("max-threads", QString::number(maxThreads), QString::number(fitting));
+        ArgumentReader::warnRefused("max-threads", QString::number(maxThreads), QString::number(fitting));
         maxThreads = fitting;
     }
 

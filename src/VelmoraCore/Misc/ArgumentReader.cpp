@@ -29,6 +29,11 @@ QString ArgumentReader::nextToken()
     return token;
 }
 
+void ArgumentReader::warnRefused(const QString& key, const QString& value, const QString& kept)
+{
+    WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept));
+}
+
 void ArgumentReader::warnNotA(const QString& kind, const QString& token)
 {
     ++failures;

@@ -23,6 +23,10 @@ public:
     // must not act on a half-read statement checks it after its reads.
     bool allRead() const { return failures == 0; }
 
+    // The warning for a setting's value that is refused, unread or out of
+    // range, while the setting keeps `kept`.
+    static void warnRefused(const QString& key, const QString& value, const QString& kept);
+
 private:
     // Takes the next token off `rest`, counting it and warning when it is empty.
     QString nextToken();
