@@ -865,6 +865,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         if (fullScreenEnabled)
             toggleFullScreen();
         statusBar()->showMessage(renderRunningNotice());
+        // A render serves the window's events about once a second; painted
+        // only at the next round, the notice would come a second late.
+        statusBar()->repaint();
         return;
     }
     bool anyUnsaved = false;
