@@ -86,7 +86,7 @@ bool readClassFactors(const QString& key, const QString& value, std::initializer
         kept << numberText(*factor);
     }
     if (!reader.allRead() || !std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); })) {
-        ArgumentReader::warnRefused(key, value, kept.join(','));
+        reader.warnRefused(key, value, kept.join(','));
         return false;
     }
     auto number = read.begin();

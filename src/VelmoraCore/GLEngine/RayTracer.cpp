@@ -239,10 +239,10 @@ void RayTracer::setParameter(QString key, QString value)
 void RayTracer::setAmbientOcclusionSamples(const QString& key, const QString& value)
 {
     int ao = 0;
+    ArgumentReader reader(value, ',');
     // 0 is allowed: no occlusion rays, the full ambient term.
-    if (!ArgumentReader(value, ',').readInt(ao).allRead() || ao < 0
-        || sampleEntries(prototype.samples, ao) > maxSampleEntries) {
-        ArgumentReader::warnRefused(key, value, QString::number(prototype.aoSamples));
+    if (!reader.readInt(ao).allRead() || ao < 0 || sampleEntries(prototype.samples, ao) > maxSampleEntries) {
+        reader.warnRefused(key, value, QString::number(prototype.aoSamples));
         return;
     }
     prototype.aoSamples = ao;
@@ -252,11 +252,12 @@ void RayTracer::setAmbientOcclusionSamples(const QString& key, const QString& va
 void RayTracer::setSamples(const QString& key, const QString& value)
 {
     int read = 0;
-    const bool parsed = ArgumentReader(value, ',').readInt(read).allRead();
+    ArgumentReader reader(value, ',');
+    const bool parsed = reader.readInt(read).allRead();
     // A negative count stands for its size.
     const qint64 samples = std::abs(qint64(read));
     if (!parsed || samples < 1 || sampleEntries(samples, prototype.aoSamples) > maxSampleEntries) {
-        ArgumentReader::warnRefused(key, value, QString::number(prototype.samples));
+        reader.warnRefused(key, value, QString::number(prototype.samples));
         return;
     }
     prototype.samples = int(samples);
@@ -266,9 +267,10 @@ void RayTracer::setSamples(const QString& key, const QString& value)
 void RayTracer::setMaxDepth(const QString& key, const QString& value)
 {
     int depth = 0;
+    ArgumentReader reader(value, ',');
     // Any depth below 0 is allowed: then every ray ends in the background.
-    if (!ArgumentReader(value, ',').readInt(depth).allRead() || depth > RenderThread::maxDepthLimit) {
-        ArgumentReader::warnRefused(key, value, QString::number(prototype.maxDepth));
+    if (!reader.readInt(depth).allRead() || depth > RenderThread::maxDepthLimit) {
+        reader.warnRefused(key, value, QString::number(prototype.maxDepth));
         return;
     }
     prototype.maxDepth = depth;
@@ -278,8 +280,9 @@ void RayTracer::setMaxDepth(const QString& key, const QString& value)
 void RayTracer::setVoxelSteps(const QString& key, const QString& value)
 {
     int steps = 0;
-    if (!ArgumentReader(value, ',').readInt(steps).allRead() || steps < 1 || steps > VoxelStepper::maxSteps) {
-        ArgumentReader::warnRefused(key, value, voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
+    ArgumentReader reader(value, ',');
+    if (!reader.readInt(steps).allRead() || steps < 1 || steps > VoxelStepper::maxSteps) {
+        reader.warnRefused(key, value, voxelSteps == 0 ? QString("automatic") : QString::number(voxelSteps));
         return;
     }
     voxelSteps = steps;
@@ -303,8 +306,9 @@ void RayTracer::setShadows(const QString& key, const QString& value)
 bool RayTracer::readSwitch(const QString& key, const QString& value, bool& setting)
 {
     bool read = setting;
-    if (!ArgumentReader(value, ',').readBool(read).allRead()) {
-        ArgumentReader::warnRefused(key, value, boolText(setting));
+    ArgumentReader reader(value, ',');
+    if (!reader.readBool(read).allRead()) {
+        reader.warnRefused(key, value, boolText(setting));
         return false;
     }
     setting = read;
@@ -314,9 +318,10 @@ bool RayTracer::readSwitch(const QString& key, const QString& value, bool& setti
 void RayTracer::setDepthOfField(const QString& key, const QString& value)
 {
     double center = 0, falloff = 0;
-    if (!ArgumentReader(value, ',').readDouble(center).readDouble(falloff).allRead()
-        || !dofCenterFits(center) || !(std::fabs(falloff) <= maxDofFactor)) {
-        ArgumentReader::warnRefused(key, value, numbersText({prototype.dofCenter, prototype.dofFalloff}));
+    ArgumentReader reader(value, ',');
+    if (!reader.readDouble(center).readDouble(falloff).allRead() || !dofCenterFits(center)
+        || !(std::fabs(falloff) <= maxDofFactor)) {
+        reader.warnRefused(key, value, numbersText({prototype.dofCenter, prototype.dofFalloff}));
         return;
     }
     prototype.dofCenter = center;
@@ -327,12 +332,13 @@ void RayTracer::setDepthOfField(const QString& key, const QString& value)
 void RayTracer::setMaxThreads(const QString& key, const QString& value)
 {
     int threads = 0;
-    const bool parsed = ArgumentReader(value, ',').readInt(threads).allRead();
+    ArgumentReader reader(value, ',');
+    const bool parsed = reader.readInt(threads).allRead();
     const int cores = QThread::idealThreadCount();
     if (threads < 1)
         threads = cores;
     if (!parsed || qint64(threads) > qint64(maxThreadsPerCore) * cores) {
-        ArgumentReader::warnRefused(key, value, QString::number(maxThreads));
+        reader.warnRefused(key, value, QString::number(maxThreads));
         return;
     }
     maxThreads = threads;
@@ -342,8 +348,9 @@ void RayTracer::setMaxThreads(const QString& key, const QString& value)
 void RayTracer::setSize(const QString& key, const QString& value)
 {
     int w = 0, h = 0;
-    if (!ArgumentReader(value, 'x').readInt(w).readInt(h).allRead() || !sizeFits(w, h)) {
-        ArgumentReader::warnRefused(key, value, sizeText(sizeWidth, sizeHeight));
+    ArgumentReader reader(value, 'x');
+    if (!reader.readInt(w).readInt(h).allRead() || !sizeFits(w, h)) {
+        reader.warnRefused(key, value, sizeText(sizeWidth, sizeHeight));
         return;
     }
     sizeWidth = w;
@@ -355,9 +362,9 @@ void RayTracer::setLight(const QString& key, const QString& value)
 {
     Vector3f light;
     Vector3f& kept = prototype.lightPosition;
-    if (!ArgumentReader(value, ',').readFloat(light.x).readFloat(light.y).readFloat(light.z).allRead()
-        || !lightFits(light)) {
-        ArgumentReader::warnRefused(key, value, numbersText({kept.x, kept.y, kept.z}));
+    ArgumentReader reader(value, ',');
+    if (!reader.readFloat(light.x).readFloat(light.y).readFloat(light.z).allRead() || !lightFits(light)) {
+        reader.warnRefused(key, value, numbersText({kept.x, kept.y, kept.z}));
         return;
     }
     kept = light;
@@ -398,7 +405,7 @@ QImage RayTracer::calculateImage(int w, int h)
 {
     resolveSize(w, h);
     if (!sizeFits(w, h)) {
-        ArgumentReader::warnRefused("size", sizeText(w, h), sizeText(width, height));
+        ArgumentReader::warnOutOfRange("size", sizeText(w, h), sizeText(width, height));
         w = width;
         h = height;
     }
@@ -408,13 +415,13 @@ QImage RayTracer::calculateImage(int w, int h)
     }
     INFO(QString("Rendering size: %3x%4").arg(w).arg(h));
     if (progressive && !progressiveBuffersFit(w, h)) {
-        ArgumentReader::warnRefused("progressive", "true", "false");
+        ArgumentReader::warnOutOfRange("progressive", "true", "false");
         progressive = false;
     }
     // Column workers prepare all the samples of a pixel at once, each its own.
     const int fitting = progressive ? maxThreads : workersWhoseSamplersFit();
     if (fitting < maxThreads) {
-        ArgumentReader::warnRefused("max-threads", QString::number(maxThreads), QString::number(fitting));
+        ArgumentReader::warnOutOfRange("max-threads", QString::number(maxThreads), QString::number(fitting));
         maxThreads = fitting;
     }
 

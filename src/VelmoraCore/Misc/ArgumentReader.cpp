@@ -29,41 +29,53 @@ QString ArgumentReader::nextToken()
     return token;
 }
 
-void ArgumentReader::warnRefused(const QString& key, const QString& value, const QString& kept)
+void ArgumentReader::warnRefused(const QString& key, const QString& value, const QString& kept) const
 {
-    WARNING(QString("Ignoring %1 %2: out of range. Keeping %3.").arg(key, value, kept));
+    warnIgnored(key, value, failures > 0 ? firstFailure : QStringLiteral("out of range"), kept);
 }
 
-void ArgumentReader::warnNotA(const QString& kind, const QString& token)
+void ArgumentReader::warnOutOfRange(const QString& key, const QString& value, const QString& kept)
 {
-    ++failures;
+    warnIgnored(key, value, QStringLiteral("out of range"), kept);
+}
+
+void ArgumentReader::warnIgnored(const QString& key, const QString& value, const QString& why, const QString& kept)
+{
+    WARNING(QString("Ignoring %1 %2: %3. Keeping %4.").arg(key, value, why, kept));
+}
+
+void ArgumentReader::warnNotA(const QString& kind, const QString& token, const QString& plainKind)
+{
+    if (failures++ == 0)
+        firstFailure = token.isEmpty() ? QString("value %1 is missing").arg(count)
+                                       : QString("%1 is not %2").arg(token, plainKind);
     WARNING(QString("Expected argument number %1 to be %2. Found: %3").arg(count).arg(kind).arg(token));
 }
 
 template <typename T, typename Convert>
-ArgumentReader& ArgumentReader::readNumber(T& out, Convert convert, const char* kind)
+ArgumentReader& ArgumentReader::readNumber(T& out, Convert convert, const char* kind, const char* plainKind)
 {
     const QString token = nextToken();
     bool ok = false;
     out = convert(token, &ok);
     if (!ok)
-        warnNotA(kind, token);
+        warnNotA(kind, token, plainKind);
     return *this;
 }
 
 ArgumentReader& ArgumentReader::readInt(int& out)
 {
-    return readNumber(out, [](const QString& t, bool* ok) { return t.toInt(ok); }, "an integer");
+    return readNumber(out, [](const QString& t, bool* ok) { return t.toInt(ok); }, "an integer", "an integer");
 }
 
 ArgumentReader& ArgumentReader::readDouble(double& out)
 {
-    return readNumber(out, [](const QString& t, bool* ok) { return t.toDouble(ok); }, "an double");
+    return readNumber(out, [](const QString& t, bool* ok) { return t.toDouble(ok); }, "an double", "a number");
 }
 
 ArgumentReader& ArgumentReader::readFloat(float& out)
 {
-    return readNumber(out, [](const QString& t, bool* ok) { return t.toFloat(ok); }, "an float");
+    return readNumber(out, [](const QString& t, bool* ok) { return t.toFloat(ok); }, "an float", "a number");
 }
 
 ArgumentReader& ArgumentReader::readBool(bool& out)
@@ -75,7 +87,7 @@ ArgumentReader& ArgumentReader::readBool(bool& out)
     else if (word == "false")
         out = false;
     else
-        warnNotA("either true or false", token);
+        warnNotA("either true or false", token, QStringLiteral("true or false"));
     return *this;
 }
 

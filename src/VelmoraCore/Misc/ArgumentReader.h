@@ -23,23 +23,31 @@ public:
     // must not act on a half-read statement checks it after its reads.
     bool allRead() const { return failures == 0; }
 
-    // The warning for a setting's value that is refused, unread or out of
-    // range, while the setting keeps `kept`.
-    static void warnRefused(const QString& key, const QString& value, const QString& kept);
+    // The warning for a setting's value that is refused while the setting
+    // keeps `kept`: it names the first value that was missing or did not
+    // read, else it says the value is out of range.
+    void warnRefused(const QString& key, const QString& value, const QString& kept) const;
+    // The same for a value that read but does not fit.
+    static void warnOutOfRange(const QString& key, const QString& value, const QString& kept);
 
 private:
     // Takes the next token off `rest`, counting it and warning when it is empty.
     QString nextToken();
-    void warnNotA(const QString& kind, const QString& token);
+    // `kind` is the reader's own word for what it expected, `plainKind` the
+    // one a refusal names.
+    void warnNotA(const QString& kind, const QString& token, const QString& plainKind);
+    static void warnIgnored(const QString& key, const QString& value, const QString& why, const QString& kept);
     // Converts the next token; a failed conversion warns and yields 0.
     template <typename T, typename Convert>
-    ArgumentReader& readNumber(T& out, Convert convert, const char* kind);
+    ArgumentReader& readNumber(T& out, Convert convert, const char* kind, const char* plainKind);
 
     QChar separator;
     QString fullText;
     QString rest;
     int count = 0;
     int failures = 0;
+    // Why the first value that failed was not read.
+    QString firstFailure;
 };
 
 } // namespace Misc

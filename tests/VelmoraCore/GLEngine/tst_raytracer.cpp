@@ -387,11 +387,13 @@ void TestRayTracer::settings_data()
     auto accepted = [](const char* name, const char* key, const char* value, const QString& info) {
         QTest::newRow(name) << key << "" << value << InfoLevel << QStringList{info};
     };
+    // A value that reads but does not fit is out of range; one that does not
+    // read is named with the reader's own warnings before the refusal.
     auto refused = [](const char* name, const char* key, const char* earlier, const char* value,
-                      const QString& kept, QStringList readerWarnings = {}) {
+                      const QString& kept, QStringList readerWarnings = {}, const QString& why = "out of range") {
         QTest::newRow(name) << key << earlier << value << WarningLevel
-                            << (readerWarnings << QString("Ignoring %1 %2: out of range. Keeping %3.")
-                                                      .arg(key, value, kept));
+                            << (readerWarnings << QString("Ignoring %1 %2: %3. Keeping %4.")
+                                                      .arg(key, value, why, kept));
     };
     const QString notAnInteger = "Expected argument number %1 to be an integer. Found: %2";
 
@@ -414,33 +416,38 @@ void TestRayTracer::settings_data()
     refused("samples 0", "samples", "", "0", "8");
     refused("samples whose square overflows", "samples", "", "50000", "8");
     refused("samples whose positions fill the memory", "samples", "", "46340", "8");
-    refused("samples not a number", "samples", "3", "abc", "3", {notAnInteger.arg(1).arg("abc")});
+    refused("samples not a number", "samples", "3", "abc", "3", {notAnInteger.arg(1).arg("abc")},
+            "abc is not an integer");
     refused("negative occlusion samples", "ambient-occlusion-samples", "", "-1", "1");
     refused("occlusion samples times samples overflow", "ambient-occlusion-samples", "", "10000", "1");
     refused("occlusion directions that fill the memory", "ambient-occlusion-samples", "", "300", "1");
     refused("occlusion samples beyond an integer", "ambient-occlusion-samples", "2", "1e30", "2",
-            {notAnInteger.arg(1).arg("1e30")});
+            {notAnInteger.arg(1).arg("1e30")}, "1e30 is not an integer");
     refused("max-depth beyond a worker's stack", "max-depth", "", "30000", "2");
-    refused("max-depth not a number", "max-depth", "4", "abc", "4", {notAnInteger.arg(1).arg("abc")});
+    refused("max-depth not a number", "max-depth", "4", "abc", "4", {notAnInteger.arg(1).arg("abc")},
+            "abc is not an integer");
     refused("voxel-steps 0", "voxel-steps", "", "0", "automatic");
     refused("voxel-steps beyond memory", "voxel-steps", "", "100000", "automatic");
-    refused("voxel-steps beyond an integer", "voxel-steps", "20", "1e30", "20", {notAnInteger.arg(1).arg("1e30")});
+    refused("voxel-steps beyond an integer", "voxel-steps", "20", "1e30", "20", {notAnInteger.arg(1).arg("1e30")},
+            "1e30 is not an integer");
     refused("progressive not a word", "progressive", "", "maybe", "false",
-            {"Expected argument number 1 to be either true or false. Found: maybe"});
+            {"Expected argument number 1 to be either true or false. Found: maybe"}, "maybe is not true or false");
     refused("shadows not a word", "shadows", "false", "yes", "false",
-            {"Expected argument number 1 to be either true or false. Found: yes"});
+            {"Expected argument number 1 to be either true or false. Found: yes"}, "yes is not true or false");
     refused("dof not a number", "dof", "0.5,0.02", "nan,nan", "0.5,0.02");
     refused("dof infinite", "dof", "0.5,0.02", "inf,-inf", "0.5,0.02");
     refused("dof too far for a float", "dof", "0.5,0.02", "1e30,1e30", "0.5,0.02");
     refused("dof focus too near for a float", "dof", "", "1e-30,0.01", "0,0");
     refused("dof without its falloff", "dof", "0.5,0.02", "0.3", "0.5,0.02",
-            {"Expected argument number 2 for 0.3", "Expected argument number 2 to be an double. Found: "});
+            {"Expected argument number 2 for 0.3", "Expected argument number 2 to be an double. Found: "},
+            "value 2 is missing");
     refused("max-threads beyond reason", "max-threads", "", "100000", cores);
-    refused("max-threads beyond an integer", "max-threads", "3", "1e30", "3", {notAnInteger.arg(1).arg("1e30")});
+    refused("max-threads beyond an integer", "max-threads", "3", "1e30", "3", {notAnInteger.arg(1).arg("1e30")},
+            "1e30 is not an integer");
     refused("negative size", "size", "", "-5x10", "0x0");
     refused("size beyond an image", "size", "", "100000x100000", "0x0");
     refused("size beyond an integer", "size", "800x600", "1e30x1e30", "800x600",
-            {notAnInteger.arg(1).arg("1e30"), notAnInteger.arg(2).arg("1e30")});
+            {notAnInteger.arg(1).arg("1e30"), notAnInteger.arg(2).arg("1e30")}, "1e30 is not an integer");
     refused("light not a number", "light", "1,2,3", "nan,0,0", "1,2,3");
     refused("light infinite", "light", "1,2,3", "0,-inf,0", "1,2,3");
     refused("light too far for its square", "light", "1,2,3", "0,0,1e30", "1,2,3");

@@ -477,7 +477,7 @@ void TestBuilder::raytracerCommands_data()
     QTest::newRow("reflection not read")
         << "set raytracer::reflection 0.5\nset raytracer::reflection abc" << QStringList()
         << QStringList{"Expected argument number 1 to be an double. Found: abc",
-                       "Ignoring reflection abc: out of range. Keeping 0.5."};
+                       "Ignoring reflection abc: abc is not a number. Keeping 0.5."};
     QTest::newRow("class phong infinite")
         << "set raytracer::Metal::phong [0.1,0.2,0.3]\nset raytracer::metal::phong [0.5,inf,0.5]\nbox::metal"
         << QStringList() << QStringList{"Ignoring metal::phong 0.5,inf,0.5: out of range. Keeping 0.1,0.2,0.3.",
@@ -486,7 +486,7 @@ void TestBuilder::raytracerCommands_data()
         << "set raytracer::Metal::phong [0.1,0.2,0.3]\nset raytracer::metal::phong [0.5,0.5]\nbox::metal"
         << QStringList()
         << QStringList{"Expected argument number 3 for 0.5,0.5", "Expected argument number 3 to be an double. Found: ",
-                       "Ignoring metal::phong 0.5,0.5: out of range. Keeping 0.1,0.2,0.3.",
+                       "Ignoring metal::phong 0.5,0.5: value 3 is missing. Keeping 0.1,0.2,0.3.",
                        "Lightning for metal set to: ambient: 0.1, diffuse: 0.2, specular: 0.3"};
 }
 
