@@ -58,6 +58,7 @@ public:
     void setObjectCount(int n);
     // Ends the worker after the job it is on; a layer stops after its row.
     void requestStop() { stop = true; }
+    bool stopRequested() const { return stop; }
 
     void run() override;
 

@@ -85,8 +85,9 @@ bool matches(QRgb pixel, Vector3f colour)
                                                                  int((colour).z * 255)))))
 } // namespace
 
-// Never hit; holds the first ray tested against it until the test opens it
-// (or a time-out passes, so that a failing test cannot hang).
+// Never hit; holds the first ray tested against it until the worker that
+// cast it is asked to stop (or a time-out passes, so that a failing test
+// cannot hang), so the worker is inside its first job when Cancel acts.
 class Gate : public Object3D {
 public:
     Gate()
@@ -98,13 +99,14 @@ public:
     bool intersectsAABB(Vector3f cellFrom, Vector3f cellTo) const override { return boxOverlaps(cellFrom, cellTo); }
     bool intersectsRay(RayInfo*) const override
     {
-        if (!entered.exchange(true))
-            for (int waited = 0; !open && waited < 5000; waited++)
+        if (!entered.exchange(true)) {
+            const auto* worker = static_cast<const RenderThread*>(QThread::currentThread());
+            for (int waited = 0; !worker->stopRequested() && waited < 5000; waited++)
                 QThread::msleep(1);
+        }
         return false;
     }
     mutable std::atomic<bool> entered{false};
-    std::atomic<bool> open{false};
 };
 
 // Renders of small scenes in a real viewer, pixel by pixel against the
@@ -583,7 +585,7 @@ void TestRayTracer::cancel()
 {
     QFETCH(QString, progressive);
     // A box filling the whole view, so every rendered pixel is lit, and a gate
-    // that holds the first ray until Cancel is pressed.
+    // that holds the first ray until Cancel has reached the worker.
     addBox(Vector3f(-50, -50, -1), Vector3f(50, 50, 0), Vector3f(1, 1, 1));
     auto* gate = new Gate();
     viewer->addObject(gate);
@@ -596,7 +598,6 @@ void TestRayTracer::cancel()
             return;
         answer.stop();
         progressBox->button->click();
-        gate->open = true;
     });
     answer.start(1);
     CapturingLogger log;
