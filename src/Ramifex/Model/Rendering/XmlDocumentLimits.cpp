@@ -74,6 +74,9 @@ private:
 bool withinBounds(QXmlInputSource* source, QString* message, int* line, int* column)
 {
     QXmlSimpleReader reader;
+    // As the DOM reader is set when asked for no namespace processing.
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
     BoundsHandler handler;
     reader.setContentHandler(&handler);
     reader.setDeclHandler(&handler);
