@@ -65,7 +65,8 @@ QByteArray primitiveOf(const QByteArray& reference, int times)
     return "<t><primitive name='begin'>" + reference.repeated(times) + "</primitive></t>";
 }
 
-// Large enough that the DOM reader would take it in, were it not refused.
+// An entity value. Small will do: the refusal must come at its declaration,
+// before any use of it is expanded, not once the expansion has grown large.
 const QByteArray largeValue = QByteArray(1000, 'x');
 
 QString refusedEntity(const QString& name)
@@ -309,7 +310,8 @@ void TestTemplate::boundsTheDocument_data()
 
     QTest::newRow("one large entity used many times")
         << "file" << doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
-    QTest::newRow("the same, in the editor") << "text" << doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
+    QTest::newRow("the same, in the editor")
+        << "text" << doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
     QTest::newRow("behind the comment <!-->-->")
         << "file" << "<!-->-->" + doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
     QTest::newRow("behind the comment <!--->-->")
@@ -340,8 +342,8 @@ void TestTemplate::boundsTheDocument_data()
     QByteArray laughs = "<!ENTITY l0 \"laughlaugh\">";
     for (int level = 1; level < 9; ++level)
         laughs += QString("<!ENTITY l%1 \"%2\">").arg(level).arg(QString("&l%1;").arg(level - 1).repeated(10)).toUtf8();
-    QTest::newRow("billion laughs") << "file" << doctype(laughs) + primitiveOf("&l8;", 1) << false << refusedEntity("l0")
-                                    << 1;
+    QTest::newRow("billion laughs")
+        << "file" << doctype(laughs) + primitiveOf("&l8;", 1) << false << refusedEntity("l0") << 1;
     QTest::newRow("many long declarations")
         << "file" << doctype(large.repeated(1000)) + "<t/>" << false << refusedEntity("e") << 1;
     QTest::newRow("an external entity")
@@ -397,8 +399,9 @@ void TestTemplate::boundsTheDocument()
     }
     const QString prefix = source == "text" ? "Unable to parse xml from string: " : "Unable to parse file: ";
     const QString suffix = source == "text" ? QString() : " in file: " + path;
+    const QString place = "\\[Line (\\d+), Col \\d+\\] ";
     const QRegularExpression refusal(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(prefix) + "\\[Line (\\d+), Col \\d+\\] " + QRegularExpression::escape(expected + suffix)));
+        QRegularExpression::escape(prefix) + place + QRegularExpression::escape(expected + suffix)));
     const QRegularExpressionMatch match = refusal.match(message);
     QVERIFY2(match.hasMatch(), qPrintable(message.left(300)));
     QCOMPARE(match.captured(1).toInt(), line);
