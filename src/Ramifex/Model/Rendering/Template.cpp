@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
+#include <new>
+
 using VelmoraCore::Exceptions::Exception;
 using VelmoraCore::Logging::WARNING;
 
@@ -18,18 +21,25 @@ namespace Rendering {
 
 namespace {
 
-// Where and why the XML reader gave up, as both readers report it.
-struct ParseFailure {
-    QString message;
-    int line = 0;
-    int column = 0;
-
-    QString describe() const { return QString("[Line %1, Col %2] %3").arg(line).arg(column).arg(message); }
-};
-
 QString attributeOr(const QDomElement& element, const QString& attribute, const QString& fallback)
 {
     return element.hasAttribute(attribute) ? element.attribute(attribute) : fallback;
+}
+
+// Runs `read`, which gives how the document failed (nothing when it was
+// read). A failure beneath it, a document too large for the memory left
+// above all, fails the template in the same way, never the program: every
+// caller reports a template that cannot be read.
+template <typename Read>
+QString failureOf(Read read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("out of memory");
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
 }
 
 } // namespace
@@ -40,30 +50,37 @@ void Template::read(QFile& file)
     if (!file.open(QIODevice::ReadOnly))
         throw Exception("Unable to open file: " + path);
 
-    const QByteArray content = file.readAll();
+    const QString failure = failureOf([&] { return readDocument(file.readAll()); });
     file.close();
-    QDomDocument document;
-    ParseFailure failure;
-    if (!XmlDocumentLimits::check(content, &failure.message, &failure.line, &failure.column)
-        || !document.setContent(content, false, &failure.message, &failure.line, &failure.column))
-        throw Exception("Unable to parse file: " + failure.describe() + " in file: " + path);
-
-    fullText = document.toString(1);
-    parse(document);
+    if (!failure.isEmpty())
+        throw Exception("Unable to parse file: " + failure + " in file: " + path);
 }
 
 void Template::read(QString xml)
 {
-    QDomDocument document;
-    ParseFailure failure;
-    if (!XmlDocumentLimits::check(xml, &failure.message, &failure.line, &failure.column)
-        || !document.setContent(xml, false, &failure.message, &failure.line, &failure.column)) {
-        WARNING("Unable to parse xml: " + failure.describe());
-        throw Exception("Unable to parse xml from string: " + failure.describe());
+    const QString failure = failureOf([&] { return readDocument(xml); });
+    if (!failure.isEmpty()) {
+        WARNING("Unable to parse xml: " + failure);
+        throw Exception("Unable to parse xml from string: " + failure);
     }
+}
 
-    fullText = document.toString(1);
-    parse(document);
+template <typename Xml>
+QString Template::readDocument(const Xml& xml)
+{
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!XmlDocumentLimits::check(xml, &message, &line, &column)
+        || !document.setContent(xml, false, &message, &line, &column))
+        return QString("[Line %1, Col %2] %3").arg(line).arg(column).arg(message);
+
+    Template filled = *this;
+    filled.fullText = document.toString(1);
+    filled.parse(document);
+    *this = std::move(filled);
+    return QString();
 }
 
 void Template::parse(QDomDocument document)

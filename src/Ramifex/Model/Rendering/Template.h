@@ -20,8 +20,9 @@ public:
 
     // Both readers expect a freshly constructed template; on failure they
     // throw VelmoraCore::Exceptions::Exception and leave it untouched. A
-    // document nested too deeply, or whose entities would expand too far,
-    // fails as one that does not parse (see XmlDocumentLimits).
+    // document nested too deeply or declaring an entity fails as one that
+    // does not parse (see XmlDocumentLimits), and so does one that the
+    // library beneath fails to read, for want of memory or otherwise.
     void read(QFile& file);
     void read(QString xml);
     // Fills the fields from a parsed document; warns, never throws.
@@ -35,6 +36,12 @@ public:
     QString getRunAfter() const { return runAfter; }
 
 private:
+    // Parses `xml`, a file's bytes or a text, within the document bounds
+    // and takes its text and fields, all of them or none. Gives where and
+    // why it failed, as both readers report it, or nothing.
+    template <typename Xml>
+    QString readDocument(const Xml& xml);
+
     // Key: the primitive's name, or name + "::" + type.
     QMap<QString, QString> primitives;
     QString description;

@@ -1,7 +1,5 @@
 #include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
 
-#include "Ramifex/Model/Rendering/EntityExpansionMeter.h"
-
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
@@ -13,13 +11,13 @@ namespace Rendering {
 namespace {
 
 // The DOM reader parses with the simple SAX reader, deprecated as it is:
-// counting with that same reader sees the same elements, those that entity
-// values bring in included. The counter stops the reader at the first level
-// too many, before its own recursion goes deeper.
+// only that same reader is sure to find the same elements and declarations.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
-class DepthCounter : public QXmlDefaultHandler {
+// Stops the reader at the first element too deep or the first entity
+// declaration, and keeps the reason and the reader's place.
+class BoundsHandler : public QXmlDefaultHandler {
 public:
     void setDocumentLocator(QXmlLocator* documentLocator) override { locator = documentLocator; }
 
@@ -27,10 +25,7 @@ public:
     {
         if (++depth <= XmlDocumentLimits::maximumDepth)
             return true;
-        tooDeep = true;
-        line = locator ? locator->lineNumber() : 0;
-        column = locator ? locator->columnNumber() : 0;
-        return false;
+        return refuse(QStringLiteral("elements nested deeper than %1 levels").arg(XmlDocumentLimits::maximumDepth));
     }
 
     bool endElement(const QString&, const QString&, const QString&) override
@@ -39,68 +34,79 @@ public:
         return true;
     }
 
-    bool tooDeep = false;
+    bool internalEntityDecl(const QString& name, const QString&) override { return refuseEntity(name); }
+    bool externalEntityDecl(const QString& name, const QString&, const QString&) override { return refuseEntity(name); }
+    bool unparsedEntityDecl(const QString& name, const QString&, const QString&, const QString&) override
+    {
+        return refuseEntity(name);
+    }
+
+    QString errorString() const override { return reason; }
+
+    bool refused() const { return !reason.isEmpty(); }
+
+    QString reason;
     int line = 0;
     int column = 0;
 
 private:
+    // The reader names a parameter entity with its "%".
+    bool refuseEntity(const QString& name)
+    {
+        const bool parameter = name.startsWith(QLatin1Char('%'));
+        return refuse(QStringLiteral("the %1 '%2' is declared, and a template may not declare entities")
+                          .arg(parameter ? QStringLiteral("parameter entity") : QStringLiteral("entity"),
+                               parameter ? name.mid(1) : name));
+    }
+
+    bool refuse(const QString& why)
+    {
+        reason = why;
+        line = locator ? locator->lineNumber() : 0;
+        column = locator ? locator->columnNumber() : 0;
+        return false;
+    }
+
     QXmlLocator* locator = nullptr;
     int depth = 0;
 };
 
-// True, with the place of the first element too deep, when the document
-// nests more levels than the bound.
-bool nestsTooDeep(const QString& document, int* line, int* column)
+bool withinBounds(QXmlInputSource* source, QString* message, int* line, int* column)
 {
-    QXmlInputSource source;
-    source.setData(document);
     QXmlSimpleReader reader;
-    DepthCounter counter;
-    reader.setContentHandler(&counter);
-    reader.parse(&source);
-    *line = counter.line;
-    *column = counter.column;
-    return counter.tooDeep;
-}
-
-QString decoded(const QByteArray& content)
-{
-    QXmlInputSource source;
-    source.setData(content);
-    return source.data();
-}
-
-QT_WARNING_POP
-
-void placeOf(const QString& document, int offset, int* line, int* column)
-{
-    const int lineStart = offset > 0 ? document.lastIndexOf(QLatin1Char('\n'), offset - 1) + 1 : 0;
-    *line = document.leftRef(offset).count(QLatin1Char('\n')) + 1;
-    *column = offset - lineStart + 1;
+    // As the DOM reader is set when asked for no namespace processing.
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespaces"), false);
+    reader.setFeature(QStringLiteral("http://xml.org/sax/features/namespace-prefixes"), true);
+    BoundsHandler handler;
+    reader.setContentHandler(&handler);
+    reader.setDeclHandler(&handler);
+    reader.setDTDHandler(&handler);
+    reader.parse(source);
+    if (!handler.refused())
+        return true;
+    *message = handler.reason;
+    *line = handler.line;
+    *column = handler.column;
+    return false;
 }
 
 } // namespace
 
 bool XmlDocumentLimits::check(const QString& document, QString* message, int* line, int* column)
 {
-    // Sizes first: the depth count runs the reader, which expands entities.
-    EntityExpansionMeter meter(maximumExpandedCharacters);
-    if (!meter.measure(document)) {
-        *message = meter.failureReason();
-        placeOf(document, meter.failureOffset(), line, column);
-        return false;
-    }
-    if (nestsTooDeep(document, line, column)) {
-        *message = QStringLiteral("elements nested deeper than %1 levels").arg(maximumDepth);
-        return false;
-    }
-    return true;
+    QXmlInputSource source;
+    source.setData(document);
+    return withinBounds(&source, message, line, column);
 }
 
 bool XmlDocumentLimits::check(const QByteArray& content, QString* message, int* line, int* column)
 {
-    return check(decoded(content), message, line, column);
+    QXmlInputSource source;
+    source.setData(content);
+    return withinBounds(&source, message, line, column);
 }
+
+QT_WARNING_POP
 
 } // namespace Rendering
 } // namespace Model

@@ -9,23 +9,31 @@ namespace Rendering {
 
 // The bounds an XML document from outside must keep before the DOM reader
 // may take it. That reader recurses once per element level, to read the
-// document, to write it back and to release it, and it holds every entity
-// reference expanded in memory; a deeply nested or entity-laden file
-// overflows the stack or fills the memory before the reader could refuse
-// it. A render template is a few levels deep and small, so the bounds leave
-// it ample room.
+// document, to write it back and to release it, so a deeply nested file
+// overflows the stack before the reader could refuse it. It also expands
+// every entity reference in memory, capping only those nested in entities
+// and splicing a reference together from a character reference and the
+// text after it: a few declarations make it take minutes and gigabytes. A
+// render template is a few levels deep and has no use for entities, so the
+// bounds are a depth that leaves it ample room and no entity declaration
+// at all.
+//
+// The DOM reader parses with the simple SAX reader; the check runs that same
+// reader with handlers of its own, so it sees the document exactly as the
+// DOM reader will, and stops it at the first excess: the first level too
+// deep, or the first entity declaration, which the reader reports before it
+// reads any content that could use the entity.
 class XmlDocumentLimits {
 public:
     // Reading, writing back and releasing take about 1.3 KB of stack per
     // level: 128 levels need some 170 KB, a third of the smallest thread
     // stacks in use (512 KB) and a fiftieth of the GUI thread's.
     static constexpr int maximumDepth = 128;
-    static constexpr qint64 maximumExpandedCharacters = 16 * 1024 * 1024;
 
-    // Whether the document keeps within both bounds. When it does not, the
-    // reason and where the first excess starts are given as the DOM reader
-    // gives a parse failure. A document that is malformed in another way
-    // passes: the DOM reader reports that itself, at the same place.
+    // Whether the document keeps within the bounds. When it does not, the
+    // reason and the reader's place at the excess are given as the DOM
+    // reader gives a parse failure. A document that is malformed in another
+    // way passes: the DOM reader reports that itself, at the same place.
     static bool check(const QString& document, QString* message, int* line, int* column);
     // The same for a file's bytes, decoded as the DOM reader decodes them.
     static bool check(const QByteArray& content, QString* message, int* line, int* column);

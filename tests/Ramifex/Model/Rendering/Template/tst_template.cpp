@@ -7,10 +7,16 @@
 
 #include <QThread>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 using Ramifex::Model::Rendering::Template;
 using Ramifex::Model::Rendering::XmlDocumentLimits;
 using RamifexTest::CapturingLogger;
 using VelmoraCore::Exceptions::Exception;
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
@@ -59,7 +65,36 @@ QByteArray primitiveOf(const QByteArray& reference, int times)
     return "<t><primitive name='begin'>" + reference.repeated(times) + "</primitive></t>";
 }
 
-const QByteArray largeValue = QByteArray(50000, 'x');
+// An entity value. Small will do: the refusal must come at its declaration,
+// before any use of it is expanded, not once the expansion has grown large.
+const QByteArray largeValue = QByteArray(1000, 'x');
+
+QString refusedEntity(const QString& name)
+{
+    return QString("the entity '%1' is declared, and a template may not declare entities").arg(name);
+}
+
+QString refusedParameterEntity(const QString& name)
+{
+    return QString("the parameter entity '%1' is declared, and a template may not declare entities").arg(name);
+}
+
+// A file whose reading fails beneath the XML reader, as one too large for
+// the memory left does.
+class FailingFile : public QFile {
+public:
+    FailingFile(const QString& path, std::function<void()> failure) : QFile(path), failure(std::move(failure)) {}
+
+protected:
+    qint64 readData(char*, qint64) override
+    {
+        failure();
+        return -1;
+    }
+
+private:
+    std::function<void()> failure;
+};
 
 } // namespace
 
@@ -72,10 +107,11 @@ private slots:
     void readsFile();
     void failsOnBrokenInput_data();
     void failsOnBrokenInput();
-    void refusesHostileDocuments_data();
-    void refusesHostileDocuments();
+    void boundsTheDocument_data();
+    void boundsTheDocument();
     void readsTheDeepestNestingOnASmallStack();
-    void neverFetchesExternalEntities();
+    void reportsAFailureBeneathTheReader_data();
+    void reportsAFailureBeneathTheReader();
     void copiesAreIndependent();
 };
 
@@ -138,16 +174,6 @@ void TestTemplate::readsText_data()
     QTest::newRow("character references survive, carriage return included")
         << "<t><primitive name=\"begin\">a&#13;&#10;&lt;b&gt;</primitive></t>" << noName << noExtension << ""
         << "" << QStringList{"begin=a\r\n<b>"} << QStringList{};
-    QTest::newRow("internal entities expand, in text and attributes")
-        << "<!DOCTYPE t [<!ENTITY v \"1.0\"><!ENTITY both \"&v;/&v;\">]>"
-           "<t name=\"T &v;\"><primitive name=\"begin\">v&both;</primitive></t>"
-        << "T 1.0" << noExtension << "" << "" << QStringList{"begin=v1.0/1.0"} << QStringList{};
-    QTest::newRow("a DTD with every kind of declaration, entities through a parameter entity")
-        << "<!DOCTYPE t SYSTEM \"t.dtd\" [\n <!-- c --><?pi x?>\n <!ELEMENT t ANY>"
-           "<!ATTLIST t name CDATA #IMPLIED><!NOTATION n SYSTEM \"n\">\n"
-           " <!ENTITY % p \"<!ENTITY q 'Q&#38;amp;'>\"> %p;\n]>\n"
-           "<t><primitive name=\"begin\">&q;</primitive></t>"
-        << noName << noExtension << "" << "" << QStringList{"begin=Q&"} << QStringList{};
 }
 
 void TestTemplate::readsText()
@@ -260,66 +286,94 @@ void TestTemplate::failsOnBrokenInput()
     verifyUntouched(t);
 }
 
-// Documents that would overflow the stack or fill the memory while being
-// read, and the forms the entity count must see through. Each is refused
-// as a parse failure that names the file, with the place of the excess.
-void TestTemplate::refusesHostileDocuments_data()
+// Documents that would overflow the stack, or fill the memory or take
+// minutes while their entities are expanded, each refused as a parse
+// failure at the place of the excess, before any content is read (the
+// declarations are on line 1, the content on line 2); and documents that
+// keep within the bounds, read as before. `expected` is the reason of the
+// refusal, or the text of the primitive "begin" of a document accepted.
+void TestTemplate::boundsTheDocument_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("line");
 
     const QString tooDeep = QString("elements nested deeper than %1 levels").arg(XmlDocumentLimits::maximumDepth);
-    const QString tooLarge =
-        QString("entity references expand to more than %1 characters").arg(XmlDocumentLimits::maximumExpandedCharacters);
     const int overDepth = XmlDocumentLimits::maximumDepth + 1;
+    const QByteArray large = "<!ENTITY e \"" + largeValue + "\">";
+    const QByteArray usesOfLarge = primitiveOf("&e;", 1000);
 
-    QTest::newRow("10 000 nested elements") << "file" << nested(10000) << tooDeep << overDepth;
-    QTest::newRow("one level too many, in the editor") << "text" << nested(overDepth) << tooDeep << overDepth;
-    QTest::newRow("elements that an entity brings in")
-        << "file"
-        << doctype("<!ENTITY e \"" + QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100) + "\">")
-               + "<t>" + QByteArray("<b>").repeated(40) + "&e;" + QByteArray("</b>").repeated(40) + "</t>"
-        << tooDeep << 0;
+    QTest::newRow("10 000 nested elements") << "file" << nested(10000) << false << tooDeep << overDepth;
+    QTest::newRow("one level too many, in the editor") << "text" << nested(overDepth) << false << tooDeep << overDepth;
+
     QTest::newRow("one large entity used many times")
-        << "file" << doctype("<!ENTITY e \"" + largeValue + "\">") + primitiveOf("&e;", 20000) << tooLarge << 2;
+        << "file" << doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
     QTest::newRow("the same, in the editor")
-        << "text" << doctype("<!ENTITY e \"" + largeValue + "\">") + primitiveOf("&e;", 20000) << tooLarge << 2;
+        << "text" << doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
+    QTest::newRow("behind the comment <!-->-->")
+        << "file" << "<!-->-->" + doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
+    QTest::newRow("behind the comment <!--->-->")
+        << "file" << "<!--->-->" + doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
+    QTest::newRow("behind an XML declaration with ?> inside quotes")
+        << "file" << "<?xml version=\"1.0?>\"?>" + doctype(large) + usesOfLarge << false << refusedEntity("e") << 1;
     QTest::newRow("in attribute values")
-        << "file"
-        << doctype("<!ENTITY e \"" + largeValue + "\">") + "<t>"
-               + QByteArray("<primitive name='&e;'/>").repeated(20000) + "</t>"
-        << tooLarge << 2;
+        << "file" << doctype(large) + "<t>" + QByteArray("<primitive name='&e;'/>").repeated(1000) + "</t>" << false
+        << refusedEntity("e") << 1;
+    QTest::newRow("a reference spliced from a character reference")
+        << "file" << doctype("<!ENTITY amp2 \"&#38;\">" + large) + primitiveOf("&amp2;e;", 1000) << false
+        << refusedEntity("amp2") << 1;
+    QTest::newRow("a parameter reference spliced from a character reference")
+        << "file" << doctype("<!ENTITY % percent \"&#37;\"><!ENTITY % p \"" + largeValue + "\"> %percent;p;") + "<t/>"
+        << false << refusedParameterEntity("percent") << 1;
     QTest::newRow("a parameter entity repeated inside the DTD")
-        << "file" << doctype("<!ENTITY % a \"" + largeValue + "\"><!ENTITY % b \"" + QByteArray("%a;").repeated(20000) + "\">")
-               + "<t/>"
-        << tooLarge << 1;
-    QTest::newRow("an entity declared through a parameter entity")
-        << "file" << doctype("<!ENTITY % d \"<!ENTITY big '" + largeValue + "'>\"> %d;") + primitiveOf("&big;", 20000)
-        << tooLarge << 2;
-    QTest::newRow("a reference spelt as a character reference")
         << "file"
-        << doctype("<!ENTITY big \"" + largeValue + "\"><!ENTITY a \"&#38;big;\">") + primitiveOf("&a;", 20000)
-        << tooLarge << 2;
+        << doctype("<!ENTITY % a \"" + largeValue + "\"><!ENTITY % b \"" + QByteArray("%a;").repeated(1000) + "\">")
+               + "<t/>"
+        << false << refusedParameterEntity("a") << 1;
+    QTest::newRow("an entity declared through a parameter entity")
+        << "file" << doctype("<!ENTITY % d \"<!ENTITY big '" + largeValue + "'>\"> %d;") + primitiveOf("&big;", 1000)
+        << false << refusedParameterEntity("d") << 1;
+    QTest::newRow("an entity that brings markup")
+        << "file"
+        << doctype("<!ENTITY m \"" + QByteArray("<a><b/></a>").repeated(100) + "\">") + primitiveOf("&m;", 1000)
+        << false << refusedEntity("m") << 1;
     QByteArray laughs = "<!ENTITY l0 \"laughlaugh\">";
     for (int level = 1; level < 9; ++level)
         laughs += QString("<!ENTITY l%1 \"%2\">").arg(level).arg(QString("&l%1;").arg(level - 1).repeated(10)).toUtf8();
-    QTest::newRow("billion laughs") << "file" << doctype(laughs) + primitiveOf("&l8;", 1) << tooLarge << 2;
-    QByteArray chain = "<!ENTITY e0 \"x\">";
-    for (int i = 1; i < 2000; ++i)
-        chain += QString("<!ENTITY e%1 \"&e%2;\">").arg(i).arg(i - 1).toUtf8();
-    QTest::newRow("thousands of entity declarations")
-        << "file" << doctype(chain) + primitiveOf("&e1999;", 1) << "more than 1000 entity declarations" << 1;
-    QTest::newRow("entities that refer to each other")
-        << "text" << doctype("<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">") + primitiveOf("&a;", 1) << tooLarge << 2;
+    QTest::newRow("billion laughs")
+        << "file" << doctype(laughs) + primitiveOf("&l8;", 1) << false << refusedEntity("l0") << 1;
+    QTest::newRow("many long declarations")
+        << "file" << doctype(large.repeated(1000)) + "<t/>" << false << refusedEntity("e") << 1;
+    QTest::newRow("an external entity")
+        << "text" << doctype("<!ENTITY s SYSTEM \"secret.txt\">") + primitiveOf("&s;", 1) << false << refusedEntity("s")
+        << 1;
+    QTest::newRow("an unparsed entity")
+        << "file" << doctype("<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>") + "<t/>" << false
+        << refusedEntity("u") << 1;
+    QTest::newRow("a value of broken character references, refused by the reader")
+        << "file" << doctype("<!ENTITY c \"" + QByteArray("&#").repeated(1000) + "\">") + "<t/>" << false
+        << "error occurred while parsing reference" << 1;
+
+    QTest::newRow("a DOCTYPE of every other declaration")
+        << "file"
+        << "<!DOCTYPE t SYSTEM \"t.dtd\" [\n <!-- c --><?pi x?>\n <!ELEMENT t ANY>"
+           "<!ATTLIST t name CDATA #IMPLIED><!NOTATION n SYSTEM \"n\">\n]>\n"
+           + primitiveOf("D", 1)
+        << true << "D" << 0;
+    QTest::newRow("character references and the predefined entities")
+        << "text" << primitiveOf("&#38;&#x41;&amp;&lt;&gt;&quot;&apos;", 1) << true << "&A&<>\"'" << 0;
+    QTest::newRow("comments that look odd, without a DOCTYPE")
+        << "file" << "<!-->--><!--->-->" + primitiveOf("C", 1) << true << "C" << 0;
 }
 
-void TestTemplate::refusesHostileDocuments()
+void TestTemplate::boundsTheDocument()
 {
     QFETCH(QString, source);
     QFETCH(QByteArray, content);
-    QFETCH(QString, reason);
+    QFETCH(bool, accepted);
+    QFETCH(QString, expected);
     QFETCH(int, line);
 
     QTemporaryDir dir;
@@ -335,18 +389,22 @@ void TestTemplate::refusesHostileDocuments()
             QFile file(path);
             t.read(file);
         }
-        QFAIL("no exception");
     } catch (const Exception& e) {
         message = e.getMessage();
     }
+    if (accepted) {
+        QCOMPARE(message, QString());
+        QCOMPARE(t.getPrimitives().value("begin"), expected);
+        return;
+    }
     const QString prefix = source == "text" ? "Unable to parse xml from string: " : "Unable to parse file: ";
     const QString suffix = source == "text" ? QString() : " in file: " + path;
-    const QRegularExpression expected(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(prefix) + "\\[Line (\\d+), Col \\d+\\] " + QRegularExpression::escape(reason + suffix)));
-    const QRegularExpressionMatch match = expected.match(message);
+    const QString place = "\\[Line (\\d+), Col \\d+\\] ";
+    const QRegularExpression refusal(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(prefix) + place + QRegularExpression::escape(expected + suffix)));
+    const QRegularExpressionMatch match = refusal.match(message);
     QVERIFY2(match.hasMatch(), qPrintable(message.left(300)));
-    if (line > 0)
-        QCOMPARE(match.captured(1).toInt(), line);
+    QCOMPARE(match.captured(1).toInt(), line);
     QCOMPARE(capture.warnings().size(), source == "text" ? 1 : 0);
     verifyUntouched(t);
 }
@@ -377,18 +435,38 @@ void TestTemplate::readsTheDeepestNestingOnASmallStack()
     QCOMPARE(text.trimmed(), QString("x"));
 }
 
-// An entity that names a file is declared but never read: its text stays
-// out of the template.
-void TestTemplate::neverFetchesExternalEntities()
+// A read that fails beneath the XML reader fails the template, as a file
+// that does not parse does: it names the file and leaves the template and
+// the file as they were.
+void TestTemplate::reportsAFailureBeneathTheReader_data()
 {
+    QTest::addColumn<std::function<void()>>("failure");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("out of memory") << std::function<void()>([] { throw std::bad_alloc(); }) << "out of memory";
+    QTest::newRow("another standard exception")
+        << std::function<void()>([] { throw std::length_error("too long"); }) << "too long";
+}
+
+void TestTemplate::reportsAFailureBeneathTheReader()
+{
+    QFETCH(std::function<void()>, failure);
+    QFETCH(QString, reason);
+
     QTemporaryDir dir;
-    writeFile(dir.filePath("secret.txt"), "secret");
-    const QByteArray url = QUrl::fromLocalFile(dir.filePath("secret.txt")).toEncoded();
+    const QString path = dir.filePath("Large.rendertemplate");
+    writeFile(path, primitiveOf("x", 1));
     CapturingLogger capture;
     Template t;
-    t.read(QString::fromUtf8("<!DOCTYPE t SYSTEM \"" + url + "\" [<!ENTITY s SYSTEM \"" + url
-                             + "\">]><t><primitive name='begin'>a&s;b</primitive></t>"));
-    QCOMPARE(entries(t), QStringList{"begin=ab"});
+    FailingFile file(path, failure);
+    try {
+        t.read(file);
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        QCOMPARE(e.getMessage(), "Unable to parse file: " + reason + " in file: " + path);
+    }
+    QVERIFY(!file.isOpen());
+    verifyUntouched(t);
 }
 
 void TestTemplate::copiesAreIndependent()
