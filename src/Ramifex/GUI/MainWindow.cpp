@@ -605,17 +605,24 @@ void MainWindow::insertTabPage(QString fileName)
     editor->setPlainText(QStringLiteral("// Write VexelScript code here...\r\n"));
 
     bool loaded = false;
-    QByteArray codec = ScriptEncoding::utf8;
+    ScriptEncoding::Format encoding;
+    bool separatorsReplaced = false;
     if (!fileName.isEmpty()) {
         INFO(QString("Loading file: %1").arg(fileName));
         QFile file(fileName);
-        if (file.open(QFile::ReadOnly | QFile::Text)) {
+        // Not in text mode: its line ends are taken from the characters, as
+        // a byte 13 in UTF-16 may belong to any character.
+        if (file.open(QFile::ReadOnly)) {
             WaitCursor wait;
             const ScriptEncoding::Decoded script = ScriptEncoding::decode(file.readAll());
-            if (script.codec == ScriptEncoding::latin1)
+            if (script.format.codec == ScriptEncoding::latin1)
                 WARNING(QString("%1 is not UTF-8: it is shown as Latin-1 and will be saved as Latin-1.").arg(fileName));
-            editor->setPlainText(script.text);
-            codec = script.codec;
+            separatorsReplaced = !editor->setScriptText(script.text);
+            if (separatorsReplaced)
+                WARNING(QString("%1 holds characters that the editor shows as line breaks (paragraph separators): "
+                                "a save writes line feeds in their place.")
+                            .arg(fileName));
+            encoding = script.format;
             statusBar()->showMessage(QString("Loaded file: %1").arg(fileName), 2000);
             loaded = true;
         } else {
@@ -630,7 +637,8 @@ void MainWindow::insertTabPage(QString fileName)
     info.unsaved = !loaded;
     info.textEdit = editor;
     info.hasBeenSavedOnce = loaded;
-    info.codec = codec;
+    info.encoding = encoding;
+    info.separatorsReplaced = separatorsReplaced;
     tabInfo.append(info);
     if (loaded)
         setRecentFile(fileName);
@@ -722,23 +730,26 @@ bool MainWindow::saveFile(QString fileName)
         return false;
     }
     const int index = tabBar->currentIndex();
-    const QString text = getTextEdit()->toPlainText();
-    QByteArray codec = tabInfo[index].codec;
-    if (!ScriptEncoding::canEncode(text, codec)) {
+    const QString text = getTextEdit()->scriptText();
+    if (tabInfo[index].separatorsReplaced
+        && !mayStillSave(tr("This script held characters that the editor shows as line breaks (paragraph "
+                            "separators).\nSave %1 with line feeds in their place?")
+                             .arg(fileName)))
+        return false;
+    ScriptEncoding::Format encoding = tabInfo[index].encoding;
+    if (!ScriptEncoding::canEncode(text, encoding)) {
         // Written in its own encoding, the new characters would be lost.
-        const auto answer = QMessageBox::warning(
-            this, tr("Ramifex"),
-            tr("This script was read as Latin-1, which cannot hold every character it holds now.\n"
-               "Save %1 as UTF-8?").arg(fileName),
-            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Save)
+        if (!mayStillSave(tr("This script was read as %1, which cannot hold every character it holds now.\n"
+                             "Save %2 as UTF-8?")
+                              .arg(encoding.name(), fileName)))
             return false;
-        codec = ScriptEncoding::utf8;
+        encoding.codec = ScriptEncoding::utf8;
     }
-    if (!writeTextFile(this, fileName, text, FailureReport::Dialog, codec))
+    if (!writeEncodedTextFile(this, fileName, ScriptEncoding::encode(text, encoding)))
         return false;
     TabInfo& info = tabInfo[index];
-    info.codec = codec;
+    info.encoding = encoding;
+    info.separatorsReplaced = false;
     info.hasBeenSavedOnce = true;
     info.unsaved = false;
     info.filename = fileName;
@@ -746,6 +757,13 @@ bool MainWindow::saveFile(QString fileName)
     statusBar()->showMessage(tr("File saved"), 2000);
     setRecentFile(fileName);
     return true;
+}
+
+bool MainWindow::mayStillSave(const QString& question)
+{
+    return QMessageBox::warning(this, tr("Ramifex"), question, QMessageBox::Save | QMessageBox::Cancel,
+                                QMessageBox::Cancel)
+           == QMessageBox::Save;
 }
 
 void MainWindow::closeTab()

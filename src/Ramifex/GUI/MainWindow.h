@@ -63,8 +63,11 @@ public:
         TextEdit* textEdit = nullptr;
         // The text is known to be in `filename`: Save writes without asking.
         bool hasBeenSavedOnce = false;
-        // The codec that Save writes with: the one the file was read in.
-        QByteArray codec = ScriptEncoding::utf8;
+        // How Save writes the text: as the file was read.
+        ScriptEncoding::Format encoding;
+        // The file held characters that the editor shows as line breaks:
+        // Save asks before writing line feeds in their place.
+        bool separatorsReplaced = false;
     };
 
     // Opens the examples' "Default.vxl".
@@ -199,6 +202,9 @@ private:
     void launchWebPage(const QString& address);
     QString tabTitle(const TabInfo& info) const;
     QString uniqueUnnamedName();
+    // Whether the user lets Save go on, asked with a question that names
+    // what the save would change.
+    bool mayStillSave(const QString& question);
     bool hasOpenTab() const;
     // Runs an editor command on the current tab, or warns that none is open.
     void onCurrentEditor(void (QTextEdit::*command)());

@@ -6,26 +6,40 @@
 namespace Ramifex {
 namespace GUI {
 
-// How the bytes of a script file become the editor's text and back. Scripts
-// are UTF-8 (or UTF-16/32 behind a byte order mark). An older script in a
+// How the bytes of a script file become the editor's text and back, so that
+// a save changes the bytes of no character that the user left alone. Scripts
+// are UTF-8, or UTF-16/32 behind a byte order mark, and are written back in
+// the encoding and with the mark they were read with. An older script in a
 // one-byte encoding does not decode as such; it is read as Latin-1, which
-// gives every byte a character of its own, and written back in Latin-1, so
-// that a save changes the bytes of no character that the user left alone.
+// gives every byte a character of its own, and written back in Latin-1.
 class ScriptEncoding {
 public:
     // The codec names for QTextCodec.
     static const QByteArray utf8;
     static const QByteArray latin1;
 
+    // How a file's text is written.
+    struct Format {
+        QByteArray codec = utf8;
+        bool byteOrderMark = false;
+
+        // The encoding's name, as the user knows it.
+        QString name() const;
+    };
+
     struct Decoded {
+        // Line ends are line feeds, as text mode reads them: every carriage
+        // return is dropped.
         QString text;
-        // The codec to save the text with: utf8 or latin1.
-        QByteArray codec;
+        Format format;
     };
     static Decoded decode(const QByteArray& bytes);
+    // The file's bytes for the text, with the platform's line ends.
+    static QByteArray encode(const QString& text, const Format& format);
 
-    // Whether the codec can write every character of the text.
-    static bool canEncode(const QString& text, const QByteArray& codec);
+    // Whether the format writes every character of the text so that it
+    // reads back the same.
+    static bool canEncode(const QString& text, const Format& format);
 };
 
 } // namespace GUI

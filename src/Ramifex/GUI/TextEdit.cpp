@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -13,6 +14,20 @@ namespace GUI {
 TextEdit::TextEdit(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
+}
+
+QString TextEdit::scriptText() const
+{
+    // The raw text holds every character as it was put in; only the breaks
+    // between blocks come out as paragraph separators, as no block can hold
+    // one.
+    return document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+}
+
+bool TextEdit::setScriptText(const QString& text)
+{
+    setPlainText(text);
+    return scriptText() == text;
 }
 
 void TextEdit::contextMenuEvent(QContextMenuEvent* event)

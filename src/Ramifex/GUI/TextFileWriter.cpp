@@ -26,35 +26,53 @@ void reportFailure(QWidget* parent, const QString& fileName, const QString& reas
                          QMessageBox::Ok);
 }
 
-} // namespace
-
-bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill,
-                   FailureReport report)
+bool writeFile(QWidget* parent, const QString& fileName, QIODevice::OpenMode mode, const SaveFile::Fill& fill,
+               FailureReport report)
 {
     SaveFile file(fileName);
-    const bool written = file.write(QIODevice::WriteOnly | QIODevice::Text, [&fill](QIODevice& device, QString&) {
+    const bool written = file.write(mode, [&fill](QIODevice& device, QString& writerReason) {
         const WaitCursor wait;
-        QTextStream out(&device);
-        out.setCodec("UTF-8");
-        return fill(out);
+        return fill(device, writerReason);
     });
     if (!written)
         reportFailure(parent, fileName, file.errorString(), report);
     return written;
 }
 
-bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text, FailureReport report,
-                   const QByteArray& codec)
+} // namespace
+
+bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill,
+                   FailureReport report)
+{
+    return writeFile(
+        parent, fileName, QIODevice::WriteOnly | QIODevice::Text,
+        [&fill](QIODevice& device, QString&) {
+            QTextStream out(&device);
+            out.setCodec("UTF-8");
+            return fill(out);
+        },
+        report);
+}
+
+bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text, FailureReport report)
 {
     return writeTextFile(
         parent, fileName,
-        [&text, &codec](QTextStream& out) {
-            out.setCodec(codec.constData());
+        [&text](QTextStream& out) {
             out << text;
             out.flush();
             return out.status() == QTextStream::Ok;
         },
         report);
+}
+
+bool writeEncodedTextFile(QWidget* parent, const QString& fileName, const QByteArray& encoded, FailureReport report)
+{
+    // Not in text mode, which would put a carriage return before every byte
+    // 10 of a UTF-16 text on systems whose line ends are two characters.
+    return writeFile(
+        parent, fileName, QIODevice::WriteOnly,
+        [&encoded](QIODevice& device, QString&) { return device.write(encoded) == encoded.size(); }, report);
 }
 
 } // namespace GUI

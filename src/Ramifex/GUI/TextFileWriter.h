@@ -22,9 +22,13 @@ enum class FailureReport { Dialog, Log };
 // system's reason as `report` says; returns whether the file was written.
 bool writeTextFile(QWidget* parent, const QString& fileName, const std::function<bool(QTextStream&)>& fill,
                    FailureReport report = FailureReport::Dialog);
-// The same for a text at hand, written with the named codec.
+// The same for a text at hand.
 bool writeTextFile(QWidget* parent, const QString& fileName, const QString& text,
-                   FailureReport report = FailureReport::Dialog, const QByteArray& codec = "UTF-8");
+                   FailureReport report = FailureReport::Dialog);
+// The same for a text already encoded, line ends and all: written byte for
+// byte.
+bool writeEncodedTextFile(QWidget* parent, const QString& fileName, const QByteArray& encoded,
+                          FailureReport report = FailureReport::Dialog);
 
 } // namespace GUI
 } // namespace Ramifex

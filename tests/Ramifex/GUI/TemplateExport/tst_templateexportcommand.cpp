@@ -211,7 +211,9 @@ void TestTemplateExportCommand::autosaveHeader()
     WindowFixture fixture;
     fixture.window->resetView();
     fixture.window->newFile();
-    fixture.editor()->setPlainText("box\n");
+    // Characters that the editor's plain text would change.
+    const QString script = QString::fromUtf8("// a\u00a0b\u2028c\nbox\n");
+    fixture.editor()->setPlainText(script);
     fixture.window->setSeed(17);
     const QString text = fixture.window->getScriptWithSettings("/tmp/out.sc");
     const QStringList lines = text.split('\n');
@@ -223,7 +225,7 @@ void TestTemplateExportCommand::autosaveHeader()
     QCOMPARE(rest, QString("// Original window size: %1x%2\n\n")
                            .arg(fixture.window->getEngine()->width())
                            .arg(fixture.window->getEngine()->height())
-                       + fixture.window->getCameraSettings() + "\nSet seed 17\n\n// Original script:\n\nbox\n");
+                       + fixture.window->getCameraSettings() + "\nSet seed 17\n\n// Original script:\n\n" + script);
 }
 
 // F6 lists the templates and marks what the chosen one lacks; Cancel
