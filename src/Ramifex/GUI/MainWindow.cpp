@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDockWidget>
@@ -60,6 +61,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <QWindow>
 
 #include <cmath>
 
@@ -88,6 +90,15 @@ QIcon icon(const char* name)
 }
 
 } // namespace
+
+template <typename Result, typename... Args>
+auto MainWindow::unlessLocked(Result (MainWindow::*command)(Args...))
+{
+    return [this, command](Args... args) {
+        if (!locked)
+            (this->*command)(args...);
+    };
+}
 
 MainWindow::MainWindow()
 {
@@ -165,7 +176,7 @@ void MainWindow::init()
     tabBar = new QTabBar(this);
     tabBar->setTabsClosable(true);
     tabBar->setExpanding(false);
-    connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
+    connect(tabBar, &QTabBar::tabCloseRequested, this, unlessLocked(qOverload<int>(&MainWindow::closeTab)));
 
     auto* frame = new QFrame(this);
     centralLayout = new QVBoxLayout(frame);
@@ -183,6 +194,7 @@ void MainWindow::init()
     logWelcome();
     createOpenGLContextMenu();
     connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::noteActivation);
     readSettings();
     createToolBars();
     createStatusBar();
@@ -277,20 +289,20 @@ void MainWindow::createActions()
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
-    connect(raytraceFinalAction, &QAction::triggered, this, &MainWindow::raytrace);
+    connect(raytraceFinalAction, &QAction::triggered, this, unlessLocked(&MainWindow::raytrace));
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    connect(raytraceProgressiveAction, &QAction::triggered, this, &MainWindow::raytraceProgressive);
+    connect(raytraceProgressiveAction, &QAction::triggered, this, unlessLocked(&MainWindow::raytraceProgressive));
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
-    connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
+    connect(newAction, &QAction::triggered, this, unlessLocked(&MainWindow::newFile));
     openAction = make(tr("&Open..."), "Ctrl+O", "open.png", tr("Open an existing file"));
-    connect(openAction, &QAction::triggered, this, &MainWindow::open);
+    connect(openAction, &QAction::triggered, this, unlessLocked(&MainWindow::open));
     saveAction = make(tr("&Save"), "Ctrl+S", "save.png", tr("Save the script to disk"));
-    connect(saveAction, &QAction::triggered, this, &MainWindow::save);
+    connect(saveAction, &QAction::triggered, this, unlessLocked(&MainWindow::save));
     saveAsAction = make(tr("Save &As..."), nullptr, "filesaveas.png", tr("Save the script under a new name"));
-    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
+    connect(saveAsAction, &QAction::triggered, this, unlessLocked(&MainWindow::saveAs));
     closeAction = make(tr("&Close Tab"), "Ctrl+W", "fileclose.png", tr("Close this tab"));
-    connect(closeAction, &QAction::triggered, this, qOverload<>(&MainWindow::closeTab));
+    connect(closeAction, &QAction::triggered, this, unlessLocked(qOverload<>(&MainWindow::closeTab)));
     exitAction = make(tr("E&xit Application"), "Ctrl+Q", "exit.png", tr("Exit the application"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
@@ -303,9 +315,9 @@ void MainWindow::createActions()
     connect(pasteAction, &QAction::triggered, this, &MainWindow::paste);
 
     renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
-    connect(renderAction, &QAction::triggered, this, &MainWindow::render);
+    connect(renderAction, &QAction::triggered, this, unlessLocked(&MainWindow::render));
     exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
-    connect(exportAction, &QAction::triggered, this, &MainWindow::templateExport);
+    connect(exportAction, &QAction::triggered, this, unlessLocked(&MainWindow::templateExport));
     resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
     connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
 
@@ -324,7 +336,7 @@ void MainWindow::createActions()
     for (int i = 0; i < maxRecentFiles; ++i) {
         auto* action = new QAction(this);
         action->setVisible(false);
-        connect(action, &QAction::triggered, this, &MainWindow::openFile);
+        connect(action, &QAction::triggered, this, unlessLocked(&MainWindow::openFile));
         recentFileActions.append(action);
     }
     QApplication::setWindowIcon(icon("ramifex.png"));
@@ -361,7 +373,7 @@ void MainWindow::createToolBars()
     progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
     renderToolBar->addWidget(progressBox);
-    connect(progressBox, &ProgressBox::startPressed, this, &MainWindow::raytraceProgressive);
+    connect(progressBox, &ProgressBox::startPressed, this, unlessLocked(&MainWindow::raytraceProgressive));
 
     connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
 }
@@ -410,7 +422,7 @@ void MainWindow::createMenus()
     QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
     exportMenu->addAction(exportAction);
     connect(exportMenu->addAction(QStringLiteral("Obj Export...")), &QAction::triggered, this,
-            &MainWindow::exportToObj);
+            unlessLocked(&MainWindow::exportToObj));
     exportMenu->addAction(screenshotAction);
 
     createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
@@ -452,7 +464,7 @@ void MainWindow::createExamplesMenu(QMenu* examplesMenu)
         for (const QFileInfo& script : scripts) {
             QAction* action = menu->addAction(icon("mail_new.png"), script.fileName());
             action->setData(script.absoluteFilePath());
-            connect(action, &QAction::triggered, this, &MainWindow::openFile);
+            connect(action, &QAction::triggered, this, unlessLocked(&MainWindow::openFile));
         }
     }
 }
@@ -905,6 +917,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
     writeSettings();
 }
 
+void MainWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu of the toolbars and docks would show every entry switched
+    // off and take the next click, meant for the progress box's Cancel.
+    if (locked) {
+        event->accept();
+        return;
+    }
+    QMainWindow::contextMenuEvent(event);
+}
+
 namespace {
 
 bool isWindowKey(int key)
@@ -1330,10 +1353,20 @@ void MainWindow::restoreFocus()
     // The builder's progress dialog takes the activation while it shows and
     // leaves no window active when it goes, unless a window manager hands it
     // back; shortcuts act only in an active window. The news that it went may
-    // still be on its way, so a hidden active window counts as none.
+    // still be on its way, so a hidden active window counts as none. What the
+    // user took to another program meanwhile stays there: what they type
+    // there must not land in the script.
     const QWidget* active = QApplication::activeWindow();
-    if (activeBeforeLock && (!active || !active->isVisible()))
+    if (activeBeforeLock && !activationLeftProgram && (!active || !active->isVisible()))
         activateWindow();
+}
+
+void MainWindow::noteActivation(QWindow* window)
+{
+    // A window of ours that closes takes the activation with it; one that
+    // still shows has lost it to another program.
+    activationLeftProgram = !window && lastActiveWindow && lastActiveWindow->isVisible();
+    lastActiveWindow = window;
 }
 
 } // namespace GUI

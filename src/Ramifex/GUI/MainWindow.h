@@ -26,6 +26,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolBar;
 class QVBoxLayout;
+class QWindow;
 
 namespace VelmoraCore {
 namespace Logging {
@@ -106,6 +107,7 @@ public:
     // off back the state it had.
     void disableAllExcept(QWidget* keep);
     void enableAllWidgets();
+    bool isLocked() const { return locked; }
 
     // Runs a "#javascript" tab's program (its text without the markers);
     // file names in it are relative to `directory`, "" for an unsaved tab.
@@ -182,11 +184,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The connection of every command that changes the scene or the tabs:
+    // `command` does nothing while the window is locked, however it is set
+    // off. A render's workers read the scene, and a switched-off action
+    // still emits triggered() when code triggers it.
+    template <typename Result, typename... Args>
+    auto unlessLocked(Result (MainWindow::*command)(Args...));
     void init();
     void createActions();
     void createToolBars();
@@ -220,6 +229,7 @@ private:
     // so that the next key the user types or the next shortcut is not lost.
     void rememberFocus();
     void restoreFocus();
+    void noteActivation(QWindow* window);
     void markErrorLine(TextEdit* editor, int line);
     // Ray traces the viewer with the window locked but for the progress box;
     // a size of 0 is taken from the settings or the viewer.
@@ -234,6 +244,11 @@ private:
     bool locked = false;
     QPointer<QWidget> focusBeforeLock;
     bool activeBeforeLock = false;
+    // The application's window that was active last, and whether the
+    // activation then went to another program rather than with a window of
+    // ours that closed.
+    QPointer<QWindow> lastActiveWindow;
+    bool activationLeftProgram = false;
     QSpinBox* seedSpinBox = nullptr;
     QCheckBox* autoIncrementCheckbox = nullptr;
     QDockWidget* dockWidget = nullptr;

@@ -1,13 +1,14 @@
 #include "Ramifex/JavaScriptSupport/ScriptAbort.h"
 
+#include "Ramifex/GUI/MainWindow.h"
+
 #include <QCloseEvent>
 #include <QScriptEngine>
-#include <QWidget>
 
 namespace Ramifex {
 namespace JavaScriptSupport {
 
-ScriptAbort::ScriptAbort(QScriptEngine* engine, QWidget* window) : engine(engine), window(window)
+ScriptAbort::ScriptAbort(QScriptEngine* engine, GUI::MainWindow* window) : engine(engine), window(window)
 {
     if (window)
         window->installEventFilter(this);
@@ -31,6 +32,11 @@ bool ScriptAbort::eventFilter(QObject* watched, QEvent* event)
     if (watched == window && event->type() == QEvent::Close) {
         closeRequested = true;
         abort(QStringLiteral("The script was stopped, because the main window is closing."));
+        // A render, the program's or one started while it waits, holds the
+        // close until it ends: the window refuses it as it refuses any
+        // close then, telling why and bringing the Cancel into view.
+        if (window->isLocked())
+            return false;
         event->ignore();
         return true;
     }

@@ -10,6 +10,9 @@
 class QScriptEngine;
 
 namespace Ramifex {
+namespace GUI {
+class MainWindow;
+}
 namespace JavaScriptSupport {
 
 // Ends a program run early and keeps the reason for the runner's report:
@@ -19,7 +22,7 @@ namespace JavaScriptSupport {
 class ScriptAbort : public QObject {
 public:
     // Watches `window` for its close while the run lasts.
-    ScriptAbort(QScriptEngine* engine, QWidget* window);
+    ScriptAbort(QScriptEngine* engine, GUI::MainWindow* window);
 
     // Runs `work`; whatever it throws ends the evaluation instead.
     template <typename Work>
@@ -38,7 +41,7 @@ protected:
 
 private:
     QScriptEngine* engine;
-    QWidget* window;
+    GUI::MainWindow* window;
     bool aborted = false;
     bool closeRequested = false;
     QString reason;

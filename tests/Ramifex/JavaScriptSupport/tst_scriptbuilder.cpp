@@ -25,10 +25,14 @@ int objectCount(const ScriptFixture& fixture)
 }
 
 // A stand-in for an outside program: writes its working directory and its
-// arguments, one per line in brackets, to "marker.txt" in its own folder,
-// after a second when the first argument is "late".
+// arguments, one per line in brackets, to "marker.txt" in its own folder;
+// when the first argument is "late", only once "go" is there beside it (or
+// after ten seconds, so that a caller that waits for it is not held for
+// ever).
 const char* markerTool = "#!/bin/sh\n"
-                         "[ \"$1\" = late ] && sleep 1\n"
+                         "if [ \"$1\" = late ]; then\n"
+                         "  for i in $(seq 200); do [ -e \"$(dirname \"$0\")/go\" ] && break; sleep 0.05; done\n"
+                         "fi\n"
                          "out=\"$(dirname \"$0\")/marker.txt\"\n"
                          "pwd > \"$out.part\"\n"
                          "for a in \"$@\"; do echo \"[$a]\" >> \"$out.part\"; done\n"
@@ -263,11 +267,17 @@ void TestScriptBuilder::cancelledRaytraceEndsTheRun()
     ScriptFixture fixture;
     auto* progressBox = fixture.window->getProgressBox();
     bool boxUsable = false;
-    // The ray tracer's wait handles events about once a second.
-    QTimer::singleShot(300, [&] {
+    // The ray tracer's wait handles events about once a second: the first
+    // time it does, the render is running.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (!progressBox->running)
+            return;
+        poll.stop();
         boxUsable = progressBox->button->isEnabled() && progressBox->isEnabled();
         progressBox->button->click();
     });
+    poll.start(10);
     fixture.runSaved("#javascript\nBuilder.append('set raytracer::samples 12');\n"
                      "Builder.append('20 * { x 1 } 20 * { y 1 } sphere'); Builder.build();\n"
                      "Builder.setSize(1600, 1200); Builder.raytraceToFile('traced.png', false);\nDebug.Info('not reached');");
@@ -441,6 +451,7 @@ void TestScriptBuilder::programNotWaitedForOutlivesTheRun()
     fixture.runSaved("#javascript\nBuilder.execute('" + tool + "', 'late', false);\nDebug.Info('returned');");
     QCOMPARE(fixture.lines().mid(fixture.lines().size() - 2), (QStringList{"I:returned", completed}));
     QVERIFY(!QFile::exists(fixture.path("tools/marker.txt")));
+    fixture.write("tools/go", "");
     QTRY_COMPARE_WITH_TIMEOUT(fixture.read(fixture.path("tools/marker.txt")),
                               (fixture.path("tools") + "\n[late]\n").toUtf8(), 10000);
 }

@@ -1,18 +1,21 @@
 #include "ScriptFixture.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
+#include "VelmoraCore/GLEngine/ProgressBox.h"
 #include "VelmoraCore/GLEngine/Sphere.h"
 #include "VelmoraCore/Logging/Logging.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
 using RamifexTest::ScriptFixture;
+using VelmoraCore::GLEngine::ProgressBox;
 using VelmoraCore::GLEngine::Sphere;
 
 namespace {
@@ -56,6 +59,8 @@ private slots:
     void sleepServesTheWindow();
     void closingTheWindowStopsTheProgram_data();
     void closingTheWindowStopsTheProgram();
+    void closingDuringARenderOfAProgramShowsTheNotice_data();
+    void closingDuringARenderOfAProgramShowsTheNotice();
 };
 
 void TestScriptRunner::runLog_data()
@@ -205,10 +210,11 @@ void TestScriptRunner::viewerDrawsTheSpheresAtItsNextRepaint()
     fixture.runSaved("#javascript\nWorld.setColor(new Vector3(0, 1, 0), 1);\n"
                      "World.addSphere(new Vector3(0, 0, 0), 4);");
     engine->requireRedraw();
-    QTest::qWait(200);
-    const QImage image = engine->grabFrameBuffer();
-    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
-    QVERIFY2(centre.green() > 100 && centre.red() < 60 && centre.blue() < 60, qPrintable(centre.name()));
+    auto centre = [engine] {
+        const QImage image = engine->grabFrameBuffer();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    QTRY_VERIFY2(centre().green() > 100 && centre().red() < 60 && centre().blue() < 60, qPrintable(centre().name()));
 }
 
 void TestScriptRunner::progressDialogAndMessages()
@@ -257,31 +263,44 @@ void TestScriptRunner::mouseButton()
     QFETCH(QStringList, ending);
     ScriptFixture fixture;
     QWindow* window = fixture.window->windowHandle();
-    QString status;
-    QTimer::singleShot(200, [&] {
-        status = fixture.window->statusBar()->currentMessage();
+    const QString waiting = "Left Mousebutton to continue, right to quit.";
+    bool pressed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (fixture.window->statusBar()->currentMessage() != waiting)
+            return;
+        poll.stop();
+        pressed = true;
         QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
     });
+    poll.start(10);
     fixture.runSaved("#javascript\nDebug.waitForMouseButton();\nDebug.Info('after');");
     QTest::mouseRelease(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
-    QCOMPARE(status, QString("Left Mousebutton to continue, right to quit."));
+    QVERIFY(pressed);
     QCOMPARE(fixture.lines().mid(2), ending);
 }
 
 void TestScriptRunner::buildIsNotEnteredDuringARun()
 {
     ScriptFixture fixture;
-    // The engine lets the window handle events while a program runs.
-    QTimer::singleShot(100, fixture.window, [&] { fixture.window->render(); });
-    fixture.runSaved("#javascript\nvar start = Date.now();\nwhile (Date.now() - start < 500) {}\nDebug.Info('done');");
+    // The engine lets the window handle events while a program runs; the
+    // program runs on until the close that follows the Build asked for.
+    bool asked = false;
+    QTimer::singleShot(0, fixture.window, [&] {
+        asked = true;
+        fixture.window->render();
+        fixture.window->close();
+    });
+    fixture.runSaved("#javascript\nwhile (true) {}");
+    QVERIFY(asked);
     QCOMPARE(fixture.lines().count(started), 1);
-    QCOMPARE(fixture.lines().last(), completed);
+    QCOMPARE(fixture.lines().last(), QString("W:The script was stopped, because the main window is closing."));
 }
 
 void TestScriptRunner::sleepServesTheWindow()
 {
     ScriptFixture fixture;
-    QTimer::singleShot(100, fixture.window, [] { VelmoraCore::Logging::INFO("served"); });
+    QTimer::singleShot(0, fixture.window, [] { VelmoraCore::Logging::INFO("served"); });
     QElapsedTimer clock;
     clock.start();
     fixture.runSaved("#javascript\nDebug.Sleep(500);\nDebug.Info('woke');");
@@ -304,6 +323,67 @@ void TestScriptRunner::closingTheWindowStopsTheProgram()
     fixture.runSaved("#javascript\n" + program + "\nDebug.Info('not reached');");
     QCOMPARE(fixture.lines().last(), QString("W:The script was stopped, because the main window is closing."));
     // The window goes once the run has unwound.
+    QTRY_VERIFY(fixture.window.isNull());
+}
+
+void TestScriptRunner::closingDuringARenderOfAProgramShowsTheNotice_data()
+{
+    QTest::addColumn<bool>("programRenders"); // else the window renders while the program sleeps
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("the program's render") << true << false;
+    QTest::newRow("the program's render, full screen") << true << true;
+    QTest::newRow("a window render while the program sleeps") << false << false;
+    QTest::newRow("a window render while the program sleeps, full screen") << false << true;
+}
+
+// The render holds the close whoever started it, and the user learns why
+// and sees the Cancel as in any render; once the render is cancelled the
+// program stops and the window goes.
+void TestScriptRunner::closingDuringARenderOfAProgramShowsTheNotice()
+{
+    QFETCH(bool, programRenders);
+    QFETCH(bool, fullScreen);
+    ScriptFixture fixture;
+    Ramifex::GUI::MainWindow* window = fixture.window;
+    ProgressBox* box = window->getProgressBox();
+    // Many layers or columns, so that the render outlasts the look.
+    const QString slowScene = "set raytracer::samples 40\nbox\nsphere";
+    QString program = "Builder.append('" + QString(slowScene).replace("\n", "\\n")
+                      + "'); Builder.build(); Builder.raytraceToFile('traced.png', true);";
+    if (!programRenders) {
+        // From a saved file, so that nothing but the render holds up the close.
+        window->loadFile(fixture.write("slow.vxl", slowScene.toUtf8()));
+        window->render();
+        program = "Debug.Sleep(2147483647);";
+        // Started when the sleep first serves the window.
+        QTimer::singleShot(0, window, [box] { box->button->click(); });
+    }
+    if (fullScreen)
+        window->toggleFullScreen();
+
+    bool looked = false;
+    bool closed = true;
+    QString notice;
+    bool noticeAndCancelInView = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (!box->running)
+            return;
+        poll.stop();
+        looked = true;
+        closed = window->close() || !window->isVisible();
+        notice = window->statusBar()->currentMessage();
+        noticeAndCancelInView = !window->isFullScreenEnabled() && window->statusBar()->isVisible() && box->isVisible();
+        box->button->click();
+    });
+    poll.start(10);
+    fixture.runSaved("#javascript\n" + program + "\nDebug.Info('not reached');");
+    QVERIFY(looked);
+    QVERIFY(!closed);
+    QCOMPARE(notice, QString("A render is running: cancel it to close."));
+    QVERIFY(noticeAndCancelInView);
+    QCOMPARE(fixture.lines().last(), QString("W:The script was stopped, because the main window is closing."));
+    QVERIFY(!QFile::exists(fixture.path("programs/traced.png")));
     QTRY_VERIFY(fixture.window.isNull());
 }
 

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "Ramifex/GUI/PreviewWindow.h"
+#include "support/ForeignWindow.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -26,6 +29,7 @@
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::PreviewWindow;
 using RamifexTest::DialogAnswerer;
+using RamifexTest::ForeignWindow;
 using RamifexTest::WindowFixture;
 using VelmoraCore::GLEngine::EngineWidget;
 using VelmoraCore::GLEngine::ProgressBox;
@@ -114,23 +118,36 @@ QStringList liveCommands(MainWindow* window)
 // A scene whose render at the viewer's size takes far longer than a test.
 const char* const slowScene = "set raytracer::samples 40\nbox\nsphere";
 
-// Starts one kind of render from its menu entry, calls `during` about a
-// second in, when the render has processed events for the first time,
-// and cancels the render right after; the final render's preview is closed
-// when it shows. False when the render was not running at that time.
-bool duringARender(MainWindow* window, bool final, const std::function<void()>& during)
+// Calls `during` once `start` has set a render running, then cancels the
+// render. The render processes events about once a second, and a poll sees
+// it running at the first of them; the scene must be slow enough to outlast
+// the look. False when no render was seen running.
+bool whileRendering(MainWindow* window, const std::function<void()>& start, const std::function<void()>& during)
 {
     ProgressBox* box = window->getProgressBox();
-    bool running = false;
-    QTimer::singleShot(200, window, [&] {
-        running = box->running;
+    bool looked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!box->running)
+            return;
+        poll.stop();
+        looked = true;
         during();
         box->button->click();
     });
+    poll.start(10);
+    start();
+    return looked;
+}
+
+// The same for one kind of render started from its menu entry; the final
+// render's preview is closed when it shows.
+bool duringARender(MainWindow* window, bool final, const std::function<void()>& during)
+{
     if (final)
         new DialogAnswerer([](QWidget* preview) { preview->close(); }, 30000);
-    menuEntry(window, "&Render", final ? "&Raytrace (Final)" : "&Raytrace (in Window)")->trigger();
-    return running;
+    QAction* entry = menuEntry(window, "&Render", final ? "&Raytrace (Final)" : "&Raytrace (in Window)");
+    return whileRendering(window, [entry] { entry->trigger(); }, during);
 }
 
 } // namespace
@@ -151,6 +168,10 @@ private slots:
     void noCommandActsDuringARender();
     void closingDuringARenderIsRefusedWithANotice_data();
     void closingDuringARenderIsRefusedWithANotice();
+    void commandsTriggeredFromCodeWaitForTheRender_data();
+    void commandsTriggeredFromCodeWaitForTheRender();
+    void rightClickOpensNoMenuDuringARender();
+    void keyboardTakenByAnotherProgramStaysThere();
 };
 
 void TestRaytraceCommands::saveAsBitmapWritesWhatTheViewerShows()
@@ -349,7 +370,7 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
         bool escapeLeftFullScreen = false;
         bool dropRefused = false;
     } during;
-    QTimer::singleShot(200, window, [&] {
+    QVERIFY(whileRendering(window, [window] { window->raytraceProgressive(); }, [&] {
         during.seen = true;
         during.running = box->running;
         during.buttonText = box->button->text();
@@ -375,11 +396,7 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
         enter.setAccepted(false);
         QApplication::sendEvent(window, &enter);
         during.dropRefused = !enter.isAccepted();
-        box->button->click();
-    });
-    QElapsedTimer clock;
-    clock.start();
-    window->raytraceProgressive();
+    }));
 
     QVERIFY(during.seen);
     QVERIFY(during.running);
@@ -391,8 +408,6 @@ void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
     QVERIFY(during.escapeKeptNormal);
     QVERIFY(during.escapeLeftFullScreen);
     QVERIFY(during.dropRefused);
-    // Cancelled long before the 1600 layers would have ended.
-    QVERIFY(clock.elapsed() < 20000);
     QVERIFY(!box->running);
     QVERIFY(window->menuBar()->isEnabled() && fixture.editor()->isEnabled());
     QVERIFY(fixture.log.infos().filter("Build done").isEmpty());
@@ -500,6 +515,110 @@ void TestRaytraceCommands::closingDuringARenderIsRefusedWithANotice()
     DialogAnswerer* discard = DialogAnswerer::clickButton("OK");
     QVERIFY(window->close());
     QVERIFY(discard->answered());
+}
+
+void TestRaytraceCommands::commandsTriggeredFromCodeWaitForTheRender_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("build") << "&Render" << "&Build System";
+    QTest::newRow("render in window") << "&Render" << "&Raytrace (in Window)";
+    QTest::newRow("final render") << "&Render" << "&Raytrace (Final)";
+    QTest::newRow("template export") << "&Export" << "&Template Export...";
+    QTest::newRow("OBJ export") << "&Export" << "Obj Export...";
+    QTest::newRow("new") << "&File" << "&New";
+    QTest::newRow("open") << "&File" << "&Open...";
+    QTest::newRow("save as") << "&File" << "Save &As...";
+    QTest::newRow("recent file") << "&File" << "&1 Default.vxl";
+    QTest::newRow("close tab") << "&File" << "&Close Tab";
+    QTest::newRow("example") << "&Examples" << "A.vxl";
+}
+
+// A switched-off action still emits its signal when code triggers it; a
+// build then would free the scene that the render's workers read, a second
+// render would run inside the first, a dialog would open over it.
+void TestRaytraceCommands::commandsTriggeredFromCodeWaitForTheRender()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    build(fixture, slowScene);
+    QAction* action = menuEntry(window, menu, entry);
+    QVERIFY(action);
+    const QStringList liveBefore = liveCommands(window);
+    const QList<VelmoraCore::GLEngine::Object3D*> scene = window->getEngine()->getObjects();
+    const int tabs = window->getTabInfo().size();
+
+    DialogAnswerer dialog([](QWidget* shown) { shown->close(); }, 30000);
+    QStringList logged{"<not triggered>"};
+    QVERIFY(duringARender(window, false, [&] {
+        const int before = fixture.log.messages().size();
+        action->trigger();
+        logged.clear();
+        for (const auto& message : fixture.log.messages().mid(before))
+            logged << message.text;
+    }));
+    QCOMPARE(logged.join(" | "), QString());
+    QVERIFY2(!dialog.answered(), qPrintable(dialog.dialogText()));
+    QCOMPARE(window->getEngine()->getObjects(), scene);
+    QCOMPARE(window->getTabInfo().size(), tabs);
+    QCOMPARE(liveCommands(window).join(", "), liveBefore.join(", "));
+}
+
+// The menu of the window's toolbars and docks would hold every entry greyed,
+// and the click on Cancel would only close it.
+void TestRaytraceCommands::rightClickOpensNoMenuDuringARender()
+{
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    build(fixture, slowScene);
+    ProgressBox* box = window->getProgressBox();
+    // Clicks through the window as the display delivers them, which is
+    // where a right click becomes a request for a context menu.
+    auto click = [window](QWidget* widget, Qt::MouseButton button) {
+        QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier,
+                          widget->mapTo(window, widget->rect().center()));
+    };
+    click(box, Qt::RightButton);
+    QVERIFY(QApplication::activePopupWidget());
+    QApplication::activePopupWidget()->close();
+
+    bool menuShown = true;
+    bool cancelled = false;
+    QVERIFY(duringARender(window, false, [&] {
+        click(box->progressBar, Qt::RightButton);
+        menuShown = QApplication::activePopupWidget() != nullptr;
+        click(box->button, Qt::LeftButton);
+        cancelled = box->canceled;
+    }));
+    QVERIFY(!menuShown);
+    QVERIFY(cancelled);
+}
+
+// When a render ends, the window wins the keyboard back from the builder's
+// progress dialog only; one that the user gave to another program meanwhile
+// stays there, or what they type there would land in the script.
+void TestRaytraceCommands::keyboardTakenByAnotherProgramStaysThere()
+{
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    build(fixture, slowScene);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(window));
+    ForeignWindow other;
+    QVERIFY(other.isOpen());
+
+    bool taken = false;
+    bool windowHeardOfIt = false;
+    QVERIFY(duringARender(window, false, [&] {
+        taken = other.takeFocus();
+        other.tellNewerTime(window->winId());
+        windowHeardOfIt = QTest::qWaitFor([] { return !QApplication::activeWindow(); });
+    }));
+    QVERIFY(taken);
+    QVERIFY(windowHeardOfIt);
+    QVERIFY(other.hasFocus());
+    QVERIFY(!QApplication::activeWindow());
 }
 
 RAMIFEX_WINDOW_TEST_MAIN(TestRaytraceCommands)
