@@ -91,15 +91,6 @@ QIcon icon(const char* name)
 
 } // namespace
 
-template <typename Result, typename... Args>
-auto MainWindow::unlessLocked(Result (MainWindow::*command)(Args...))
-{
-    return [this, command](Args... args) {
-        if (!locked)
-            (this->*command)(args...);
-    };
-}
-
 MainWindow::MainWindow()
 {
     init();
@@ -176,7 +167,7 @@ void MainWindow::init()
     tabBar = new QTabBar(this);
     tabBar->setTabsClosable(true);
     tabBar->setExpanding(false);
-    connect(tabBar, &QTabBar::tabCloseRequested, this, unlessLocked(qOverload<int>(&MainWindow::closeTab)));
+    connect(tabBar, &QTabBar::tabCloseRequested, this, qOverload<int>(&MainWindow::closeTab));
 
     auto* frame = new QFrame(this);
     centralLayout = new QVBoxLayout(frame);
@@ -289,20 +280,20 @@ void MainWindow::createActions()
     screenshotAction = make(tr("&Save as Bitmap..."), nullptr, nullptr, QString());
     connect(screenshotAction, &QAction::triggered, this, &MainWindow::makeScreenshot);
     raytraceFinalAction = make(tr("&Raytrace (Final)"), nullptr, nullptr, QString());
-    connect(raytraceFinalAction, &QAction::triggered, this, unlessLocked(&MainWindow::raytrace));
+    connect(raytraceFinalAction, &QAction::triggered, this, &MainWindow::raytrace);
     raytraceProgressiveAction = make(tr("&Raytrace (in Window)"), nullptr, nullptr, QString());
-    connect(raytraceProgressiveAction, &QAction::triggered, this, unlessLocked(&MainWindow::raytraceProgressive));
+    connect(raytraceProgressiveAction, &QAction::triggered, this, &MainWindow::raytraceProgressive);
 
     newAction = make(tr("&New"), "Ctrl+N", "new.png", tr("Create a new file"));
-    connect(newAction, &QAction::triggered, this, unlessLocked(&MainWindow::newFile));
+    connect(newAction, &QAction::triggered, this, &MainWindow::newFile);
     openAction = make(tr("&Open..."), "Ctrl+O", "open.png", tr("Open an existing file"));
-    connect(openAction, &QAction::triggered, this, unlessLocked(&MainWindow::open));
+    connect(openAction, &QAction::triggered, this, &MainWindow::open);
     saveAction = make(tr("&Save"), "Ctrl+S", "save.png", tr("Save the script to disk"));
-    connect(saveAction, &QAction::triggered, this, unlessLocked(&MainWindow::save));
+    connect(saveAction, &QAction::triggered, this, &MainWindow::save);
     saveAsAction = make(tr("Save &As..."), nullptr, "filesaveas.png", tr("Save the script under a new name"));
-    connect(saveAsAction, &QAction::triggered, this, unlessLocked(&MainWindow::saveAs));
+    connect(saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
     closeAction = make(tr("&Close Tab"), "Ctrl+W", "fileclose.png", tr("Close this tab"));
-    connect(closeAction, &QAction::triggered, this, unlessLocked(qOverload<>(&MainWindow::closeTab)));
+    connect(closeAction, &QAction::triggered, this, qOverload<>(&MainWindow::closeTab));
     exitAction = make(tr("E&xit Application"), "Ctrl+Q", "exit.png", tr("Exit the application"));
     connect(exitAction, &QAction::triggered, this, &QWidget::close);
 
@@ -315,9 +306,9 @@ void MainWindow::createActions()
     connect(pasteAction, &QAction::triggered, this, &MainWindow::paste);
 
     renderAction = make(tr("&Build System"), "F5", "render.png", tr("Render the current ruleset"));
-    connect(renderAction, &QAction::triggered, this, unlessLocked(&MainWindow::render));
+    connect(renderAction, &QAction::triggered, this, &MainWindow::render);
     exportAction = make(tr("&Template Export..."), "F6", nullptr, tr("Export the structure using a template."));
-    connect(exportAction, &QAction::triggered, this, unlessLocked(&MainWindow::templateExport));
+    connect(exportAction, &QAction::triggered, this, &MainWindow::templateExport);
     resetViewAction = make(QStringLiteral("Reset View"), nullptr, nullptr, tr("Resets the viewport"));
     connect(resetViewAction, &QAction::triggered, this, &MainWindow::resetView);
 
@@ -336,7 +327,7 @@ void MainWindow::createActions()
     for (int i = 0; i < maxRecentFiles; ++i) {
         auto* action = new QAction(this);
         action->setVisible(false);
-        connect(action, &QAction::triggered, this, unlessLocked(&MainWindow::openFile));
+        connect(action, &QAction::triggered, this, &MainWindow::openFile);
         recentFileActions.append(action);
     }
     QApplication::setWindowIcon(icon("ramifex.png"));
@@ -373,7 +364,7 @@ void MainWindow::createToolBars()
     progressBox = new ProgressBox(this);
     progressBox->progressBar->setValue(0);
     renderToolBar->addWidget(progressBox);
-    connect(progressBox, &ProgressBox::startPressed, this, unlessLocked(&MainWindow::raytraceProgressive));
+    connect(progressBox, &ProgressBox::startPressed, this, &MainWindow::raytraceProgressive);
 
     connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
 }
@@ -422,7 +413,7 @@ void MainWindow::createMenus()
     QMenu* exportMenu = menuBar()->addMenu(tr("&Export"));
     exportMenu->addAction(exportAction);
     connect(exportMenu->addAction(QStringLiteral("Obj Export...")), &QAction::triggered, this,
-            unlessLocked(&MainWindow::exportToObj));
+            &MainWindow::exportToObj);
     exportMenu->addAction(screenshotAction);
 
     createExamplesMenu(menuBar()->addMenu(tr("&Examples")));
@@ -464,7 +455,7 @@ void MainWindow::createExamplesMenu(QMenu* examplesMenu)
         for (const QFileInfo& script : scripts) {
             QAction* action = menu->addAction(icon("mail_new.png"), script.fileName());
             action->setData(script.absoluteFilePath());
-            connect(action, &QAction::triggered, this, unlessLocked(&MainWindow::openFile));
+            connect(action, &QAction::triggered, this, &MainWindow::openFile);
         }
     }
 }
@@ -608,6 +599,8 @@ QString MainWindow::uniqueUnnamedName()
 
 void MainWindow::insertTabPage(QString fileName)
 {
+    if (locked)
+        return;
     auto* editor = new TextEdit();
     connect(editor, &QTextEdit::cursorPositionChanged, this, &MainWindow::cursorPositionChanged);
     editor->setLineWrapMode(QTextEdit::NoWrap);
@@ -697,6 +690,8 @@ void MainWindow::newFile()
 
 void MainWindow::open()
 {
+    if (locked)
+        return;
     const QString fileName = QFileDialog::getOpenFileName(this, QString(), QString(), tr(scriptFilter));
     if (!fileName.isEmpty())
         loadFile(fileName);
@@ -704,6 +699,8 @@ void MainWindow::open()
 
 void MainWindow::openFile()
 {
+    if (locked)
+        return;
     if (auto* action = qobject_cast<QAction*>(sender()))
         loadFile(action->data().toString());
     else
@@ -712,6 +709,8 @@ void MainWindow::openFile()
 
 bool MainWindow::save()
 {
+    if (locked)
+        return false;
     if (!hasOpenTab()) {
         WARNING("No open tab");
         return false;
@@ -724,6 +723,8 @@ bool MainWindow::save()
 
 bool MainWindow::saveAs()
 {
+    if (locked)
+        return false;
     if (!hasOpenTab()) {
         WARNING("No open tab");
         return false;
@@ -789,6 +790,8 @@ void MainWindow::closeTab()
 
 void MainWindow::closeTab(int id)
 {
+    if (locked)
+        return;
     if (id < 0 || id >= tabInfo.size())
         return;
     const TabInfo info = tabInfo[id];
@@ -1071,7 +1074,7 @@ void MainWindow::render()
 {
     // The builder's progress dialog and a running program process events; a
     // Build reached from there would run inside the first one.
-    if (building)
+    if (building || locked)
         return;
     TextEdit* editor = getTextEdit();
     if (!editor) {
@@ -1225,6 +1228,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::exportToObj()
 {
+    if (locked)
+        return;
     if (!hasOpenTab()) {
         WARNING("No open tab");
         return;
@@ -1246,6 +1251,8 @@ void MainWindow::insertText()
 
 void MainWindow::raytrace()
 {
+    if (locked)
+        return;
     INFO("Hint: use the 'set raytracer::size [0x800]' command to set the dimensions. use 'set raytracer::samples "
          "10' to control quality.");
     const QImage image = raytraceLocked(false, 0, 0);
@@ -1255,6 +1262,8 @@ void MainWindow::raytrace()
 
 void MainWindow::raytraceProgressive()
 {
+    if (locked)
+        return;
     engine->setContentImage(raytraceLocked(true, engine->width(), engine->height()));
 }
 

@@ -190,12 +190,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The connection of every command that changes the scene or the tabs:
-    // `command` does nothing while the window is locked, however it is set
-    // off. A render's workers read the scene, and a switched-off action
-    // still emits triggered() when code triggers it.
-    template <typename Result, typename... Args>
-    auto unlessLocked(Result (MainWindow::*command)(Args...));
     void init();
     void createActions();
     void createToolBars();
@@ -241,6 +235,9 @@ private:
     // switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
     QList<QPointer<QAction>> disabledActions;
+    // While set, every command that changes the scene or the tabs returns at
+    // once, however it is called: a render's workers read the scene, and a
+    // switched-off action still emits triggered() when code triggers it.
     bool locked = false;
     QPointer<QWidget> focusBeforeLock;
     bool activeBeforeLock = false;

@@ -118,6 +118,8 @@ void MainWindow::insertCameraSettings()
 
 void MainWindow::templateExport()
 {
+    if (locked)
+        return;
     TextEdit* editor = getTextEdit();
     if (!editor) {
         WARNING("No open tab");
@@ -199,6 +201,8 @@ bool MainWindow::templateRender(QString fileName, Template templ, QString inputT
 
 void MainWindow::templateRender(QString fileName)
 {
+    if (locked)
+        return;
     if (!hasOpenTab()) {
         WARNING("No open tab");
         return;
@@ -231,6 +235,8 @@ void MainWindow::templateRender()
 
 void MainWindow::templateRenderToFile()
 {
+    if (locked)
+        return;
     const QString fileName = QFileDialog::getSaveFileName(this, tr("Save As"), QStringLiteral("output.txt"));
     if (fileName.isEmpty()) {
         INFO("User cancelled.");

@@ -521,31 +521,36 @@ void TestRaytraceCommands::commandsTriggeredFromCodeWaitForTheRender_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("build") << "&Render" << "&Build System";
-    QTest::newRow("render in window") << "&Render" << "&Raytrace (in Window)";
-    QTest::newRow("final render") << "&Render" << "&Raytrace (Final)";
-    QTest::newRow("template export") << "&Export" << "&Template Export...";
-    QTest::newRow("OBJ export") << "&Export" << "Obj Export...";
-    QTest::newRow("new") << "&File" << "&New";
-    QTest::newRow("open") << "&File" << "&Open...";
-    QTest::newRow("save as") << "&File" << "Save &As...";
-    QTest::newRow("recent file") << "&File" << "&1 Default.vxl";
-    QTest::newRow("close tab") << "&File" << "&Close Tab";
-    QTest::newRow("example") << "&Examples" << "A.vxl";
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("build") << "&Render" << "&Build System" << QByteArray("render");
+    QTest::newRow("render in window") << "&Render" << "&Raytrace (in Window)" << QByteArray("raytraceProgressive");
+    QTest::newRow("final render") << "&Render" << "&Raytrace (Final)" << QByteArray("raytrace");
+    QTest::newRow("template export") << "&Export" << "&Template Export..." << QByteArray("templateExport");
+    QTest::newRow("template render to a file") << "" << "" << QByteArray("templateRenderToFile");
+    QTest::newRow("OBJ export") << "&Export" << "Obj Export..." << QByteArray("exportToObj");
+    QTest::newRow("new") << "&File" << "&New" << QByteArray("newFile");
+    QTest::newRow("open") << "&File" << "&Open..." << QByteArray("open");
+    QTest::newRow("save") << "&File" << "&Save" << QByteArray("save");
+    QTest::newRow("save as") << "&File" << "Save &As..." << QByteArray("saveAs");
+    QTest::newRow("recent file") << "&File" << "&1 Default.vxl" << QByteArray("openFile");
+    QTest::newRow("close tab") << "&File" << "&Close Tab" << QByteArray("closeTab");
+    QTest::newRow("example") << "&Examples" << "A.vxl" << QByteArray("openFile");
 }
 
-// A switched-off action still emits its signal when code triggers it; a
-// build then would free the scene that the render's workers read, a second
-// render would run inside the first, a dialog would open over it.
+// A switched-off action still emits its signal when code triggers it, and
+// code may call the command's slot itself; a build then would free the
+// scene that the render's workers read, a second render would run inside
+// the first, a dialog would open over it.
 void TestRaytraceCommands::commandsTriggeredFromCodeWaitForTheRender()
 {
     QFETCH(QString, menu);
     QFETCH(QString, entry);
+    QFETCH(QByteArray, slot);
     WindowFixture fixture;
     MainWindow* window = fixture.window;
     build(fixture, slowScene);
-    QAction* action = menuEntry(window, menu, entry);
-    QVERIFY(action);
+    QAction* action = entry.isEmpty() ? nullptr : menuEntry(window, menu, entry);
+    QVERIFY(entry.isEmpty() || action);
     const QStringList liveBefore = liveCommands(window);
     const QList<VelmoraCore::GLEngine::Object3D*> scene = window->getEngine()->getObjects();
     const int tabs = window->getTabInfo().size();
@@ -554,7 +559,9 @@ void TestRaytraceCommands::commandsTriggeredFromCodeWaitForTheRender()
     QStringList logged{"<not triggered>"};
     QVERIFY(duringARender(window, false, [&] {
         const int before = fixture.log.messages().size();
-        action->trigger();
+        if (action)
+            action->trigger();
+        QVERIFY(QMetaObject::invokeMethod(window, slot.constData(), Qt::DirectConnection));
         logged.clear();
         for (const auto& message : fixture.log.messages().mid(before))
             logged << message.text;
