@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "support/RenderLook.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/Object3D.h"
@@ -13,6 +14,7 @@
 
 using RamifexTest::DialogAnswerer;
 using RamifexTest::ScriptFixture;
+using RamifexTest::RenderLook;
 
 namespace {
 
@@ -267,17 +269,8 @@ void TestScriptBuilder::cancelledRaytraceEndsTheRun()
     ScriptFixture fixture;
     auto* progressBox = fixture.window->getProgressBox();
     bool boxUsable = false;
-    // The ray tracer's wait handles events about once a second: the first
-    // time it does, the render is running.
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-        if (!progressBox->running)
-            return;
-        poll.stop();
-        boxUsable = progressBox->button->isEnabled() && progressBox->isEnabled();
-        progressBox->button->click();
-    });
-    poll.start(10);
+    const RenderLook look(progressBox,
+                          [&] { boxUsable = progressBox->button->isEnabled() && progressBox->isEnabled(); });
     fixture.runSaved("#javascript\nBuilder.append('set raytracer::samples 12');\n"
                      "Builder.append('20 * { x 1 } 20 * { y 1 } sphere'); Builder.build();\n"
                      "Builder.setSize(1600, 1200); Builder.raytraceToFile('traced.png', false);\nDebug.Info('not reached');");

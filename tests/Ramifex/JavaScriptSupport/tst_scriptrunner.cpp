@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "support/RenderLook.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using RamifexTest::ScriptFixture;
+using RamifexTest::RenderLook;
 using VelmoraCore::GLEngine::ProgressBox;
 using VelmoraCore::GLEngine::Sphere;
 
@@ -361,24 +363,16 @@ void TestScriptRunner::closingDuringARenderOfAProgramShowsTheNotice()
     if (fullScreen)
         window->toggleFullScreen();
 
-    bool looked = false;
     bool closed = true;
     QString notice;
     bool noticeAndCancelInView = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-        if (!box->running)
-            return;
-        poll.stop();
-        looked = true;
+    const RenderLook look(box, [&] {
         closed = window->close() || !window->isVisible();
         notice = window->statusBar()->currentMessage();
         noticeAndCancelInView = !window->isFullScreenEnabled() && window->statusBar()->isVisible() && box->isVisible();
-        box->button->click();
     });
-    poll.start(10);
     fixture.runSaved("#javascript\n" + program + "\nDebug.Info('not reached');");
-    QVERIFY(looked);
+    QVERIFY(look.looked());
     QVERIFY(!closed);
     QCOMPARE(notice, QString("A render is running: cancel it to close."));
     QVERIFY(noticeAndCancelInView);

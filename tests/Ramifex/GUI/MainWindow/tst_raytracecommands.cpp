@@ -2,6 +2,7 @@
 
 #include "Ramifex/GUI/PreviewWindow.h"
 #include "support/ForeignWindow.h"
+#include "support/RenderLook.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
@@ -30,6 +31,7 @@ using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::PreviewWindow;
 using RamifexTest::DialogAnswerer;
 using RamifexTest::ForeignWindow;
+using RamifexTest::RenderLook;
 using RamifexTest::WindowFixture;
 using VelmoraCore::GLEngine::EngineWidget;
 using VelmoraCore::GLEngine::ProgressBox;
@@ -119,25 +121,13 @@ QStringList liveCommands(MainWindow* window)
 const char* const slowScene = "set raytracer::samples 40\nbox\nsphere";
 
 // Calls `during` once `start` has set a render running, then cancels the
-// render. The render processes events about once a second, and a poll sees
-// it running at the first of them; the scene must be slow enough to outlast
-// the look. False when no render was seen running.
+// render; the scene must be slow enough to outlast the look. False when no
+// render was seen running.
 bool whileRendering(MainWindow* window, const std::function<void()>& start, const std::function<void()>& during)
 {
-    ProgressBox* box = window->getProgressBox();
-    bool looked = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!box->running)
-            return;
-        poll.stop();
-        looked = true;
-        during();
-        box->button->click();
-    });
-    poll.start(10);
+    const RenderLook look(window->getProgressBox(), during);
     start();
-    return looked;
+    return look.looked();
 }
 
 // The same for one kind of render started from its menu entry; the final
