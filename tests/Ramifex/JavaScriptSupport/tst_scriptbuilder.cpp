@@ -6,7 +6,6 @@
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
 #include <QPushButton>
-#include <QTimer>
 
 #include <QDirIterator>
 #include <QImage>
