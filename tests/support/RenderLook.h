@@ -1,9 +1,10 @@
 #pragma once
 
+#include "support/ActWhen.h"
+
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -17,26 +18,19 @@ namespace RamifexTest {
 class RenderLook {
 public:
     RenderLook(VelmoraCore::GLEngine::ProgressBox* box, std::function<void()> look)
+        : when([box] { return box->running; },
+               [box, look = std::move(look)] {
+                   look();
+                   box->button->click();
+               })
     {
-        QObject::connect(&poll, &QTimer::timeout, [this, box, look = std::move(look)] {
-            if (!box->running)
-                return;
-            poll.stop();
-            seen = true;
-            look();
-            box->button->click();
-        });
-        poll.start(10);
     }
-    RenderLook(const RenderLook&) = delete;
-    RenderLook& operator=(const RenderLook&) = delete;
 
     // Whether a render was seen running.
-    bool looked() const { return seen; }
+    bool looked() const { return when.acted(); }
 
 private:
-    QTimer poll;
-    bool seen = false;
+    ActWhen when;
 };
 
 } // namespace RamifexTest

@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "support/ActWhen.h"
 #include "support/RenderLook.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <QtTest>
 
+using RamifexTest::ActWhen;
 using RamifexTest::ScriptFixture;
 using RamifexTest::RenderLook;
 using VelmoraCore::GLEngine::ProgressBox;
@@ -266,19 +268,11 @@ void TestScriptRunner::mouseButton()
     ScriptFixture fixture;
     QWindow* window = fixture.window->windowHandle();
     const QString waiting = "Left Mousebutton to continue, right to quit.";
-    bool pressed = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-        if (fixture.window->statusBar()->currentMessage() != waiting)
-            return;
-        poll.stop();
-        pressed = true;
-        QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
-    });
-    poll.start(10);
+    const ActWhen press([&] { return fixture.window->statusBar()->currentMessage() == waiting; },
+                        [&] { QTest::mousePress(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10)); });
     fixture.runSaved("#javascript\nDebug.waitForMouseButton();\nDebug.Info('after');");
     QTest::mouseRelease(window, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
-    QVERIFY(pressed);
+    QVERIFY(press.acted());
     QCOMPARE(fixture.lines().mid(2), ending);
 }
 

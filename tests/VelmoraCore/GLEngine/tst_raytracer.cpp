@@ -1,4 +1,5 @@
 #include "support/CapturingLogger.h"
+#include "support/ActWhen.h"
 
 #include "Ramifex/Model/PrimitiveClass.h"
 #include "VelmoraCore/GLEngine/Box.h"
@@ -21,6 +22,7 @@
 using namespace VelmoraCore::GLEngine;
 using Ramifex::Model::PrimitiveClass;
 using Ramifex::Model::RaytracerCommandList;
+using RamifexTest::ActWhen;
 using RamifexTest::CapturingLogger;
 using VelmoraCore::Logging::InfoLevel;
 using VelmoraCore::Logging::LogLevel;
@@ -592,14 +594,7 @@ void TestRayTracer::cancel()
     viewer->setRaytracerCommands(commands({{"samples", "2"}, {"ambient-occlusion-samples", "1"},
                                            {"max-threads", "1"}, {"progressive", qPrintable(progressive)}}));
     // Answers from the events the render lets through, once a worker is at work.
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-        if (!gate->entered)
-            return;
-        answer.stop();
-        progressBox->button->click();
-    });
-    answer.start(1);
+    const ActWhen answer([gate] { return bool(gate->entered); }, [this] { progressBox->button->click(); });
     CapturingLogger log;
     QImage image;
     {

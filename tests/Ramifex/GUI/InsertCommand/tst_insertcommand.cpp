@@ -4,19 +4,20 @@
 #include "Ramifex/Model/Builder.h"
 #include "Ramifex/Model/RuleSet.h"
 #include "VelmoraCore/Exceptions/Exception.h"
+#include "support/ActWhen.h"
 #include "support/RecordingRenderer.h"
 #include "support/ScriptPipeline.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
 
 using Ramifex::GUI::MainWindow;
 using Ramifex::GUI::TextEdit;
+using RamifexTest::ActWhen;
 using RamifexTest::CapturingLogger;
 using RamifexTest::WindowFixture;
 
@@ -67,20 +68,15 @@ int livingMenus()
 // afterwards. Returns whether a menu opened.
 bool withContextMenu(TextEdit* editor, const std::function<void(QMenu*)>& use)
 {
-    bool opened = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            poll.stop();
-            opened = true;
-            use(menu);
-            menu->close();
-        }
+    auto openMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    const ActWhen opened([openMenu] { return openMenu() != nullptr; }, [&] {
+        QMenu* menu = openMenu();
+        use(menu);
+        menu->close();
     });
-    poll.start(20);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), editor->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(editor, &event);
-    return opened;
+    return opened.acted();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the end report and the builder's results.
 
 #include "support/CapturingLogger.h"
+#include "support/ActWhen.h"
 #include "support/RecordingRenderer.h"
 #include "support/ScriptPipeline.h"
 
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +28,7 @@
 using Ramifex::Model::Builder;
 using Ramifex::Model::RaytracerCommandList;
 using Ramifex::Model::RuleSet;
+using RamifexTest::ActWhen;
 using RamifexTest::CapturingLogger;
 using RamifexTest::RecordingRenderer;
 
@@ -575,19 +576,16 @@ void TestBuilder::cancel()
     QElapsedTimer waited;
     waited.start();
     bool clicked = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!dialog || clicked || (renderer.boxes < cancelAfterBoxes && waited.elapsed() < 20000))
-            return;
-        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
-            if (button->text() == "Cancel") {
-                button->click();
-                clicked = true;
-            }
-        }
-    });
-    poll.start(20);
+    auto dialog = [] { return qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); };
+    const ActWhen cancel([&] { return dialog() && (renderer.boxes >= cancelAfterBoxes || waited.elapsed() >= 20000); },
+                         [&] {
+                             for (QAbstractButton* button : dialog()->findChildren<QAbstractButton*>()) {
+                                 if (button->text() == "Cancel") {
+                                     button->click();
+                                     clicked = true;
+                                 }
+                             }
+                         });
     const BuildResult result = buildScript(script, 1, &renderer);
 
     QVERIFY(clicked);
