@@ -4,6 +4,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <memory>
+
 using RamifexTest::DialogAnswerer;
 using RamifexTest::WindowFixture;
 
@@ -72,7 +74,8 @@ bool saveAnswering(WindowFixture& fixture, const QString& file, bool asked)
 {
     if (!asked)
         return fixture.window->save();
-    DialogAnswerer* answerer = DialogAnswerer::clickButton("Save");
+    // Gone with the save, so that it answers no later dialog if none came.
+    const std::unique_ptr<DialogAnswerer> answerer(DialogAnswerer::clickButton("Save"));
     const bool saved = fixture.window->save();
     return saved && answerer->answered() && answerer->dialogText() == notReadBackQuestion.arg(file);
 }
