@@ -47,13 +47,15 @@ QString withLineFeeds(QString text)
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-// The code units a file is made of, as its byte order mark tells: one byte
-// without a mark, or in UTF-8.
+// The code units a file is written in, as its byte order mark tells (one
+// byte without a mark, or in UTF-8). Its line ends are counted in them, also
+// where it does not decode.
 class CodeUnits {
 public:
     explicit CodeUnits(const QByteArray& bytes)
     {
-        const QByteArray codec = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName(ScriptEncoding::utf8))->name();
+        QTextCodec* const utf8 = QTextCodec::codecForName(ScriptEncoding::utf8);
+        const QByteArray codec = QTextCodec::codecForUtfText(bytes, utf8)->name();
         width = codec.startsWith("UTF-32") ? 4 : codec.startsWith("UTF-16") ? 2 : 1;
         bigEndian = codec.endsWith("BE");
     }

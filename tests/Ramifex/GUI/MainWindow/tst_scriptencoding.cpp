@@ -95,11 +95,12 @@ void TestScriptEncoding::editedLineIsTheOnlyChange_data()
     QTest::addColumn<QByteArray>("unedited");
     QTest::newRow("Latin-1") << latin1Script << QString::fromUtf8("// café naïve © 1999\nbox\n") << true << false << 1
                              << QByteArray("// caf\xe9 na\xefve \xa9 1999\nsphere\n") << latin1Script;
-    QTest::newRow("UTF-8") << QByteArray("// caf\xc3\xa9\nbox\n") << QString::fromUtf8("// café\nbox\n") << false << false
-                           << 1 << QByteArray("// caf\xc3\xa9\nsphere\n") << QByteArray("// caf\xc3\xa9\nbox\n");
+    QTest::newRow("UTF-8") << QByteArray("// caf\xc3\xa9\nbox\n") << QString::fromUtf8("// café\nbox\n") << false
+                           << false << 1 << QByteArray("// caf\xc3\xa9\nsphere\n")
+                           << QByteArray("// caf\xc3\xa9\nbox\n");
     QTest::newRow("UTF-8 cut off inside a character")
-        << QByteArray("box\n//\xc3") << QString::fromLatin1("box\n//\xc3") << true << false << 1 << QByteArray("box\nsphere")
-        << QByteArray("box\n//\xc3");
+        << QByteArray("box\n//\xc3") << QString::fromLatin1("box\n//\xc3") << true << false << 1
+        << QByteArray("box\nsphere") << QByteArray("box\n//\xc3");
     QTest::newRow("every byte above ASCII")
         << QByteArray("//\x80\x9f\xff\nbox") << QString::fromLatin1("//\x80\x9f\xff\nbox") << true << false << 1
         << QByteArray("//\x80\x9f\xff\nsphere") << QByteArray("//\x80\x9f\xff\nbox");
@@ -146,8 +147,8 @@ void TestScriptEncoding::editedLineIsTheOnlyChange_data()
     // An odd last byte: read as Latin-1, the 13 of the UTF-16 carriage
     // return becomes a line break of its own.
     QTest::newRow("UTF-16 that does not decode")
-        << bytes("\xff\xfe" "a\0\r\0\n\0b\0c", 11) << QString::fromLatin1("\xff\xfe" "a\0\n\0\n\0b\0c", 11) << true << true
-        << 2 << bytes("\xff\xfe" "a\0\n\0\nsphere", 13) << bytes("\xff\xfe" "a\0\n\0\n\0b\0c", 11);
+        << bytes("\xff\xfe" "a\0\r\0\n\0b\0c", 11) << QString::fromLatin1("\xff\xfe" "a\0\n\0\n\0b\0c", 11) << true
+        << true << 2 << bytes("\xff\xfe" "a\0\n\0\nsphere", 13) << bytes("\xff\xfe" "a\0\n\0\n\0b\0c", 11);
     QTest::newRow("UTF-32LE with byte order mark")
         << bytes("\xff\xfe\0\0\x00\xf6\x01\0\n\0\0\0b\0\0\0", 16) << QString::fromUtf8("\xf0\x9f\x98\x80\nb") << false
         << false << 1 << bytes("\xff\xfe\0\0\x00\xf6\x01\0\n\0\0\0s\0\0\0p\0\0\0h\0\0\0e\0\0\0r\0\0\0e\0\0\0", 36)
@@ -157,7 +158,8 @@ void TestScriptEncoding::editedLineIsTheOnlyChange_data()
     QTest::newRow("UTF-32 that holds no characters")
         << bytes("\xff\xfe\0\0\0\0\x11\0\x00\xd8\0\0\nbox", 16)
         << QString::fromLatin1("\xff\xfe\0\0\0\0\x11\0\x00\xd8\0\0\nbox", 16) << true << false << 1
-        << bytes("\xff\xfe\0\0\0\0\x11\0\x00\xd8\0\0\nsphere", 19) << bytes("\xff\xfe\0\0\0\0\x11\0\x00\xd8\0\0\nbox", 16);
+        << bytes("\xff\xfe\0\0\0\0\x11\0\x00\xd8\0\0\nsphere", 19)
+        << bytes("\xff\xfe\0\0\0\0\x11\0\x00\xd8\0\0\nbox", 16);
 }
 
 void TestScriptEncoding::editedLineIsTheOnlyChange()
@@ -224,11 +226,11 @@ void TestScriptEncoding::lossySaveAsksFirst_data()
     const QString latin1Question = "This script was read as Latin-1, which cannot hold every character it holds now.\n"
                                    "Save %1 as UTF-8?";
     QTest::newRow("new character, Cancel: nothing written")
-        << latin1Script << QStringList{notUtf8Warning("%1")} << 1 << QString::fromUtf8("€ 5") << latin1Question << "Cancel"
-        << latin1Script << QByteArray();
+        << latin1Script << QStringList{notUtf8Warning("%1")} << 1 << QString::fromUtf8("€ 5") << latin1Question
+        << "Cancel" << latin1Script << QByteArray();
     QTest::newRow("new character, Save: as UTF-8")
-        << latin1Script << QStringList{notUtf8Warning("%1")} << 1 << QString::fromUtf8("€ 5") << latin1Question << "Save"
-        << QByteArray("// caf\xc3\xa9 na\xc3\xafve \xc2\xa9 1999\n\xe2\x82\xac 5\n")
+        << latin1Script << QStringList{notUtf8Warning("%1")} << 1 << QString::fromUtf8("€ 5") << latin1Question
+        << "Save" << QByteArray("// caf\xc3\xa9 na\xc3\xafve \xc2\xa9 1999\n\xe2\x82\xac 5\n")
         << QByteArray("// caf\xc3\xa9 na\xc3\xafve \xc2\xa9 1999\nbox\n");
 
     const QByteArray separated = "a\xe2\x80\xa9" "b\nbox\n";
