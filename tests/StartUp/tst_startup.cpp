@@ -5,8 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/EndingPipe.h"
 #include "support/X11Windows.h"
 
+using RamifexTest::EndingPipe;
 using RamifexTest::X11Windows;
 
 // Starts the program itself, as a user would, and waits for its window.
@@ -22,8 +24,9 @@ private:
                                 const QString& title);
 };
 
-// Each start is made from a scratch folder holding "mine.vxl". A tab whose
-// file could not be read carries the unsaved star in the title.
+// Each start is made from a scratch folder holding "mine.vxl" and the named
+// pipe "pipe.vxl". A tab whose file could not be read carries the unsaved
+// star in the title.
 void TestStartUp::opensTheScriptOfTheCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -33,6 +36,7 @@ void TestStartUp::opensTheScriptOfTheCommandLine_data()
     QTest::newRow("a relative path, from the folder it was started in") << QStringList{"mine.vxl"}
                                                                         << "mine.vxl - Ramifex";
     QTest::newRow("none: the examples beside the program") << QStringList{} << "Default.vxl - Ramifex";
+    QTest::newRow("a named pipe, refused at once") << QStringList{"pipe.vxl"} << "pipe.vxl* - Ramifex";
 }
 
 void TestStartUp::opensTheScriptOfTheCommandLine()
@@ -46,6 +50,8 @@ void TestStartUp::opensTheScriptOfTheCommandLine()
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("box\n");
     script.close();
+    const EndingPipe pipe(QDir(scratch.path()).absoluteFilePath("pipe.vxl"));
+    QVERIFY(pipe.ok());
     QVERIFY(startsWithTitle(RAMIFEX_EXECUTABLE, arguments, scratch.path(), title));
 }
 

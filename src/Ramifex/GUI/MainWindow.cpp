@@ -6,6 +6,7 @@
 #include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/ObjExport.h"
 #include "Ramifex/GUI/PreviewWindow.h"
+#include "Ramifex/GUI/ScriptFile.h"
 #include "Ramifex/GUI/TextEdit.h"
 #include "Ramifex/GUI/TextFileWriter.h"
 #include "Ramifex/GUI/VariableEditor.h"
@@ -612,14 +613,13 @@ void MainWindow::insertTabPage(QString fileName)
     bool loaded = false;
     ScriptEncoding::Format encoding;
     bool separatorsReplaced = false;
+    bool savesMoreThanLineEnds = false;
     if (!fileName.isEmpty()) {
         INFO(QString("Loading file: %1").arg(fileName));
-        QFile file(fileName);
-        // Not in text mode: its line ends are taken from the characters, as
-        // a byte 13 in UTF-16 may belong to any character.
-        if (file.open(QFile::ReadOnly)) {
-            WaitCursor wait;
-            const ScriptEncoding::Decoded script = ScriptEncoding::decode(file.readAll());
+        WaitCursor wait;
+        ScriptEncoding::Decoded script;
+        const QString refused = ScriptFile::read(fileName, script);
+        if (refused.isEmpty()) {
             if (script.format.codec == ScriptEncoding::latin1)
                 WARNING(QString("%1 is not UTF-8: it is shown as Latin-1 and will be saved as Latin-1.").arg(fileName));
             separatorsReplaced = !editor->setScriptText(script.text);
@@ -627,11 +627,17 @@ void MainWindow::insertTabPage(QString fileName)
                 WARNING(QString("%1 holds characters that the editor shows as line breaks (paragraph separators): "
                                 "a save writes line feeds in their place.")
                             .arg(fileName));
+            // The paragraph separators have a warning and a question of
+            // their own.
+            savesMoreThanLineEnds = !separatorsReplaced && !script.savesAsRead;
+            if (savesMoreThanLineEnds)
+                WARNING(QString("%1 does not read back as the bytes it holds: a save changes more than its line ends.")
+                            .arg(fileName));
             encoding = script.format;
             statusBar()->showMessage(QString("Loaded file: %1").arg(fileName), 2000);
             loaded = true;
         } else {
-            editor->setPlainText(QString("Cannot read file %1:\n%2.").arg(fileName, file.errorString()));
+            editor->setPlainText(QString("Cannot read file %1:\n%2.").arg(fileName, refused));
         }
     }
 
@@ -644,6 +650,7 @@ void MainWindow::insertTabPage(QString fileName)
     info.hasBeenSavedOnce = loaded;
     info.encoding = encoding;
     info.separatorsReplaced = separatorsReplaced;
+    info.savesMoreThanLineEnds = savesMoreThanLineEnds;
     tabInfo.append(info);
     if (loaded)
         setRecentFile(fileName);
@@ -749,6 +756,11 @@ bool MainWindow::saveFile(QString fileName)
                             "separators).\nSave %1 with line feeds in their place?")
                              .arg(fileName)))
         return false;
+    if (tabInfo[index].savesMoreThanLineEnds
+        && !mayStillSave(tr("This script did not read back as the bytes its file holds: a save changes more than "
+                            "its line ends.\nSave %1 all the same?")
+                             .arg(fileName)))
+        return false;
     ScriptEncoding::Format encoding = tabInfo[index].encoding;
     if (!ScriptEncoding::canEncode(text, encoding)) {
         // Written in its own encoding, the new characters would be lost.
@@ -763,6 +775,7 @@ bool MainWindow::saveFile(QString fileName)
     TabInfo& info = tabInfo[index];
     info.encoding = encoding;
     info.separatorsReplaced = false;
+    info.savesMoreThanLineEnds = false;
     info.hasBeenSavedOnce = true;
     info.unsaved = false;
     info.filename = fileName;

@@ -69,6 +69,9 @@ public:
         // The file held characters that the editor shows as line breaks:
         // Save asks before writing line feeds in their place.
         bool separatorsReplaced = false;
+        // The file did not read back as its bytes, line ends aside: Save
+        // asks before writing what the editor shows.
+        bool savesMoreThanLineEnds = false;
     };
 
     // Opens the examples' "Default.vxl".

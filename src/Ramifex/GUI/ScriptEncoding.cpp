@@ -40,6 +40,62 @@ QByteArray bytesOf(const QString& text, const ScriptEncoding::Format& format)
     return QTextCodec::codecForName(format.codec)->fromUnicode(marked.constData(), marked.size(), &state);
 }
 
+// CRLF and a lone carriage return, the line ends of Windows and of old Macs,
+// each become one line feed, as the editor shows each as one line break.
+QString withLineFeeds(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+// The code units a file is written in, as its byte order mark tells (one
+// byte without a mark, or in UTF-8). Its line ends are counted in them, also
+// where it does not decode.
+class CodeUnits {
+public:
+    explicit CodeUnits(const QByteArray& bytes)
+    {
+        QTextCodec* const utf8 = QTextCodec::codecForName(ScriptEncoding::utf8);
+        const QByteArray codec = QTextCodec::codecForUtfText(bytes, utf8)->name();
+        width = codec.startsWith("UTF-32") ? 4 : codec.startsWith("UTF-16") ? 2 : 1;
+        bigEndian = codec.endsWith("BE");
+    }
+
+    // The bytes with CRLF and a lone carriage return each made a line feed,
+    // counted in whole units; bytes after the last whole unit are kept.
+    QByteArray withLineFeeds(const QByteArray& bytes) const
+    {
+        QByteArray result;
+        result.reserve(bytes.size());
+        const int whole = bytes.size() - bytes.size() % width;
+        for (int at = 0; at < whole; at += width) {
+            if (valueAt(bytes, at) != '\r')
+                result.append(bytes.constData() + at, width);
+            else if (at + width >= whole || valueAt(bytes, at + width) != '\n')
+                result.append(lineFeed());
+        }
+        return result.append(bytes.constData() + whole, bytes.size() - whole);
+    }
+
+private:
+    quint32 valueAt(const QByteArray& bytes, int at) const
+    {
+        quint32 value = 0;
+        for (int i = 0; i < width; ++i)
+            value = value << 8 | quint8(bytes[at + (bigEndian ? i : width - 1 - i)]);
+        return value;
+    }
+
+    QByteArray lineFeed() const
+    {
+        QByteArray unit(width, '\0');
+        unit[bigEndian ? width - 1 : 0] = '\n';
+        return unit;
+    }
+
+    int width;
+    bool bigEndian;
+};
+
 } // namespace
 
 QString ScriptEncoding::Format::name() const
@@ -62,10 +118,11 @@ ScriptEncoding::Decoded ScriptEncoding::decode(const QByteArray& bytes)
         text = QString::fromLatin1(bytes.constData(), bytes.size());
         format = {latin1, false};
     }
-    // Dropped from the characters, not from the bytes, as a byte 13 in
-    // UTF-16 or UTF-32 may belong to any character.
-    text.remove(QLatin1Char('\r'));
-    return {text, format};
+    // Taken from the characters, not from the bytes, as a byte 13 in UTF-16
+    // or UTF-32 may belong to any character.
+    text = withLineFeeds(text);
+    const bool savesAsRead = bytesOf(text, format) == CodeUnits(bytes).withLineFeeds(bytes);
+    return {text, format, savesAsRead};
 }
 
 QByteArray ScriptEncoding::encode(const QString& text, const Format& format)

@@ -28,10 +28,15 @@ public:
     };
 
     struct Decoded {
-        // Line ends are line feeds, as text mode reads them: every carriage
-        // return is dropped.
+        // Line ends are line feeds: a CRLF and a lone carriage return are
+        // each one.
         QString text;
         Format format;
+        // Whether the text, written back in its format, gives the file's
+        // bytes again, line ends aside. A file that starts with a UTF-16 or
+        // UTF-32 mark but is read as Latin-1 does not: a byte 13 in it may
+        // belong to a wide character, where the editor makes it a line break.
+        bool savesAsRead = true;
     };
     static Decoded decode(const QByteArray& bytes);
     // The file's bytes for the text, with the platform's line ends.

@@ -2,6 +2,7 @@
 
 #include "Ramifex/GUI/ImageSaver.h"
 #include "Ramifex/GUI/MainWindow.h"
+#include "Ramifex/GUI/ScriptFile.h"
 #include "Ramifex/GUI/WindowLock.h"
 #include "Ramifex/JavaScriptSupport/ScriptAbort.h"
 #include "Ramifex/Model/Builder.h"
@@ -27,7 +28,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QTextStream>
 
 #include <climits>
 #include <memory>
@@ -84,12 +84,11 @@ void Builder::load(QString fileName)
 {
     abort->guard([&] {
         const QString path = resolve(fileName);
-        QFile file(path);
-        if (!file.open(QFile::ReadOnly | QFile::Text))
-            throw Exception(QString("Cannot read file %1: %2.").arg(path, file.errorString()));
-        QTextStream in(&file);
-        in.setCodec("UTF-8");
-        script = loadedScript = in.readAll();
+        GUI::ScriptEncoding::Decoded read;
+        const QString refused = GUI::ScriptFile::read(path, read);
+        if (!refused.isEmpty())
+            throw Exception(QString("Cannot read file %1: %2.").arg(path, refused));
+        script = loadedScript = read.text;
     });
 }
 

@@ -1,4 +1,5 @@
 #include "ScriptFixture.h"
+#include "support/EndingPipe.h"
 #include "support/RenderLook.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 using RamifexTest::DialogAnswerer;
+using RamifexTest::EndingPipe;
 using RamifexTest::ScriptFixture;
 using RamifexTest::RenderLook;
 
@@ -54,6 +56,8 @@ private slots:
     void scriptText_data();
     void scriptText();
     void loadFromAnUnsavedProgram();
+    void loadRefusesWhatIsNotARegularFile_data();
+    void loadRefusesWhatIsNotARegularFile();
     void buildsDoNotReseed();
     void buildFailureEndsTheRun();
     void renderToFile_data();
@@ -79,6 +83,8 @@ void TestScriptBuilder::scriptText_data()
     QTest::addColumn<int>("objects");
     QTest::addColumn<QStringList>("warnings");
     QTest::newRow("load") << "3 * { x 1 } box" << "Builder.load('shape.vxl');" << 3 << QStringList();
+    QTest::newRow("load, old Mac line ends") << "// a comment\r3 * { x 1 } box\r" << "Builder.load('shape.vxl');" << 3
+                                             << QStringList();
     QTest::newRow("define leaves #define lines alone")
         << "#define R 3\nR * { x 1 } box" << "Builder.load('shape.vxl'); Builder.define('R', '5');" << 5
         << QStringList();
@@ -121,6 +127,27 @@ void TestScriptBuilder::loadFromAnUnsavedProgram()
     QCOMPARE(fixture.lines().last(), completed);
     QCOMPARE(objectCount(fixture), 2);
     QCOMPARE(engine->getRaytracerCommands().size(), 1);
+}
+
+// A named pipe would hold the run until some writer came.
+void TestScriptBuilder::loadRefusesWhatIsNotARegularFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("named pipe") << "pipe.vxl";
+    QTest::newRow("link to a named pipe") << "link.vxl";
+}
+
+void TestScriptBuilder::loadRefusesWhatIsNotARegularFile()
+{
+    QFETCH(QString, name);
+    ScriptFixture fixture;
+    QVERIFY(QDir().mkpath(fixture.programs()));
+    const EndingPipe pipe(fixture.programs() + "/pipe.vxl");
+    QVERIFY(pipe.ok());
+    QVERIFY(QFile::link(fixture.programs() + "/pipe.vxl", fixture.programs() + "/link.vxl"));
+    fixture.runSaved("#javascript\nBuilder.load('" + name + "');\nBuilder.build();");
+    QCOMPARE(fixture.lines().mid(2),
+             QStringList{"W:Cannot read file " + fixture.programs() + "/" + name + ": not a regular file."});
 }
 
 void TestScriptBuilder::buildsDoNotReseed()

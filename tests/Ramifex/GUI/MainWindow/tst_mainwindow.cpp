@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/EndingPipe.h"
 #include "support/FileSizeLimit.h"
 
 #include "VelmoraCore/GLEngine/EngineWidget.h"
@@ -25,6 +26,7 @@
 
 using Ramifex::GUI::MainWindow;
 using RamifexTest::DialogAnswerer;
+using RamifexTest::EndingPipe;
 using RamifexTest::FileSizeLimit;
 using RamifexTest::WindowFixture;
 using VelmoraCore::Logging::InfoLevel;
@@ -121,6 +123,7 @@ private slots:
     void scriptsComeBackExactlyAsWritten();
     void failedSaveKeepsTheMarkerAndTheOldFile_data();
     void failedSaveKeepsTheMarkerAndTheOldFile();
+    void unreadableFileOpensAnUnsavedTab_data();
     void unreadableFileOpensAnUnsavedTab();
     void closingAnUnsavedTabAsks_data();
     void closingAnUnsavedTabAsks();
@@ -414,14 +417,32 @@ void TestMainWindow::failedSaveKeepsTheMarkerAndTheOldFile()
     QVERIFY(!recentFiles().contains(target));
 }
 
+// Only a regular file, links followed, is read: opening anything else could
+// wait for ever (a named pipe) or never end (a device).
+void TestMainWindow::unreadableFileOpensAnUnsavedTab_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "gone.vxl" << "No such file or directory";
+    QTest::newRow("named pipe") << "pipe.vxl" << "not a regular file";
+    QTest::newRow("link to a named pipe") << "link.vxl" << "not a regular file";
+    QTest::newRow("folder") << "folder.vxl" << "not a regular file";
+}
+
 void TestMainWindow::unreadableFileOpensAnUnsavedTab()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
     WindowFixture fixture;
-    const QString missing = fixture.path("gone.vxl");
-    fixture.window->loadFile(missing);
-    QCOMPARE(tabTitles(fixture.window).last(), QString("gone.vxl*"));
-    QVERIFY(fixture.editor()->toPlainText().startsWith("Cannot read file " + missing + ":\n"));
-    QVERIFY(!recentFiles().contains(missing));
+    const EndingPipe pipe(fixture.path("pipe.vxl"));
+    QVERIFY(pipe.ok());
+    QVERIFY(QFile::link(fixture.path("pipe.vxl"), fixture.path("link.vxl")));
+    QVERIFY(QDir().mkpath(fixture.path("folder.vxl")));
+    const QString file = fixture.path(name);
+    fixture.window->loadFile(file);
+    QCOMPARE(tabTitles(fixture.window).last(), name + "*");
+    QCOMPARE(fixture.editor()->toPlainText(), "Cannot read file " + file + ":\n" + reason + ".");
+    QVERIFY(!recentFiles().contains(file));
 }
 
 void TestMainWindow::closingAnUnsavedTabAsks_data()
