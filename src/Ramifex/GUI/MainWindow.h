@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QDockWidget;
@@ -203,6 +204,8 @@ private:
     void readSettings();
     void writeSettings();
     void launchWebPage(const QString& address);
+    // Tells why a close waits: a render is running.
+    void showRenderRunningNotice();
     QString tabTitle(const TabInfo& info) const;
     QString uniqueUnnamedName();
     // Whether the user lets Save go on, asked with a question that names
@@ -222,6 +225,10 @@ private:
     // away for good: every lock of the window gives it back on unlocking,
     // so that the next key the user types or the next shortcut is not lost.
     void rememberFocus();
+    // On a toolbar too short for it, `keep` waits behind the toolbar's
+    // extension button: the lock opens the toolbar to show it and leaves
+    // the button usable, as the toolbar closes when the pointer leaves it.
+    void keepInView(QWidget* keep, QList<QWidget*>& toSwitchOff);
     void restoreFocus();
     void noteActivation(QWindow* window);
     void markErrorLine(TextEdit* editor, int line);
@@ -235,6 +242,9 @@ private:
     // switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
     QList<QPointer<QAction>> disabledActions;
+    QList<QPointer<QToolBar>> immovableToolBars;
+    QList<QPointer<QToolBar>> unfloatableToolBars;
+    QPointer<QAbstractButton> openedExtension;
     // While set, every command that changes the scene or the tabs returns at
     // once, however it is called: a render's workers read the scene, and a
     // switched-off action still emits triggered() when code triggers it.
