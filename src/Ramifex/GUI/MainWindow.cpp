@@ -188,6 +188,7 @@ void MainWindow::init()
     createOpenGLContextMenu();
     connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::noteActivation);
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::noteKeyboardOwner);
     readSettings();
     createToolBars();
     createStatusBar();
@@ -1420,6 +1421,25 @@ void MainWindow::restoreFocus()
     const QWidget* active = QApplication::activeWindow();
     if (activeBeforeLock && !activationLeftProgram && (!active || !active->isVisible()))
         activateWindow();
+}
+
+void MainWindow::noteKeyboardOwner(QWidget*, QWidget* now)
+{
+    // The menu bar takes the focus while it is worked with the keyboard,
+    // but no keys meant for the script.
+    if (now && now != this && isAncestorOf(now) && now->focusPolicy() != Qt::NoFocus)
+        keyboardOwner = now;
+}
+
+void MainWindow::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    // A click on a part that takes no keys (the menu bar, a toolbar) gives
+    // the focus to the window, and leaving the menu bar gives it back there;
+    // keys typed next would go nowhere. A lock gives it back on unlocking.
+    const bool fromClick = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::MenuBarFocusReason;
+    if (fromClick && !locked && keyboardOwner && keyboardOwner->isEnabled() && keyboardOwner->isVisible())
+        keyboardOwner->setFocus(event->reason());
 }
 
 void MainWindow::noteActivation(QWindow* window)

@@ -182,6 +182,7 @@ public slots:
     void makeScreenshot();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -231,6 +232,7 @@ private:
     void keepInView(QWidget* keep, QList<QWidget*>& toSwitchOff);
     void restoreFocus();
     void noteActivation(QWindow* window);
+    void noteKeyboardOwner(QWidget* old, QWidget* now);
     void markErrorLine(TextEdit* editor, int line);
     // Ray traces the viewer with the window locked but for the progress box;
     // a size of 0 is taken from the settings or the viewer.
@@ -250,6 +252,9 @@ private:
     // switched-off action still emits triggered() when code triggers it.
     bool locked = false;
     QPointer<QWidget> focusBeforeLock;
+    // The widget of this window that last had the keyboard focus, the window
+    // itself aside.
+    QPointer<QWidget> keyboardOwner;
     bool activeBeforeLock = false;
     // The application's window that was active last, and whether the
     // activation then went to another program rather than with a window of
