@@ -23,6 +23,7 @@
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
+#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <functional>
 
 using namespace VelmoraCore::Logging;
 using VelmoraCore::GLEngine::EngineWidget;
@@ -187,6 +189,7 @@ void MainWindow::init()
     createOpenGLContextMenu();
     connect(tabBar, &QTabBar::currentChanged, this, &MainWindow::tabChanged);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::noteActivation);
+    connect(qApp, &QApplication::focusChanged, this, &MainWindow::noteKeyboardOwner);
     readSettings();
     createToolBars();
     createStatusBar();
@@ -368,6 +371,8 @@ void MainWindow::createToolBars()
     connect(progressBox, &ProgressBox::startPressed, this, &MainWindow::raytraceProgressive);
 
     connect(seedSpinBox, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::seedChanged);
+    for (QToolBar* bar : {fileToolBar, editToolBar, randomToolBar, renderToolBar})
+        bar->installEventFilter(this);
 }
 
 void MainWindow::createStatusBar()
@@ -910,10 +915,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         if (fullScreenEnabled)
             toggleFullScreen();
-        statusBar()->showMessage(renderRunningNotice());
-        // A render serves the window's events about once a second; painted
-        // only at the next round, the notice would come a second late.
-        statusBar()->repaint();
+        showRenderRunningNotice();
         return;
     }
     bool anyUnsaved = false;
@@ -931,6 +933,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     event->accept();
     writeSettings();
+}
+
+void MainWindow::showRenderRunningNotice()
+{
+    statusBar()->showMessage(renderRunningNotice());
+    // A render serves the window's events about once a second; painted
+    // only at the next round, the notice would come a second late.
+    statusBar()->repaint();
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -1223,6 +1233,13 @@ int MainWindow::getSeed() const
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // A floating toolbar is a window of its own that the window manager
+    // closes; closed during a render, it would take the Cancel with it.
+    if (event->type() == QEvent::Close && locked && qobject_cast<QToolBar*>(watched)) {
+        event->ignore();
+        showRenderRunningNotice();
+        return true;
+    }
     // Files dropped onto an editor open in tabs, as anywhere else on the
     // window, instead of their addresses being typed into the script.
     const bool fileDrag = (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
@@ -1310,25 +1327,32 @@ namespace {
 
 // Switches off each of `items` that `isOn` and keeps it in `switchedOff`,
 // so that switching them on again gives each back the state it had.
-template <typename Item, typename IsOn>
-void switchOff(const QList<Item*>& items, QList<QPointer<Item>>& switchedOff, IsOn isOn)
+template <typename Item, typename IsOn, typename Set>
+void switchOff(const QList<Item*>& items, QList<QPointer<Item>>& switchedOff, IsOn isOn, Set set)
 {
     switchedOff.clear();
     for (Item* item : items) {
-        if (!isOn(item))
+        if (!std::invoke(isOn, item))
             continue;
-        item->setEnabled(false);
+        (item->*set)(false);
         switchedOff.append(item);
     }
 }
 
-template <typename Item>
-void switchOn(QList<QPointer<Item>>& switchedOff)
+template <typename Item, typename Set>
+void switchOn(QList<QPointer<Item>>& switchedOff, Set set)
 {
     for (const QPointer<Item>& item : switchedOff)
         if (item)
-            item->setEnabled(true);
+            (item->*set)(true);
     switchedOff.clear();
+}
+
+// The button of a toolbar too short for all it holds: checked, it opens
+// the toolbar to show the rest. Null for a toolbar that has none.
+QAbstractButton* extensionButton(QToolBar* bar)
+{
+    return bar->findChild<QAbstractButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace
@@ -1340,25 +1364,54 @@ void MainWindow::disableAllExcept(QWidget* keep)
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
+    keepInView(keep, widgets);
     // A widget switched off for a reason of its own (a tab bar's scroll
     // button at the end) stays off afterwards.
-    switchOff(widgets, disabledWidgets,
-              [](QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); });
+    switchOff(
+        widgets, disabledWidgets, [](QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); },
+        &QWidget::setEnabled);
     // A widget's place on a toolbar is an action too; switching it on again
     // would switch on its widget, whatever that was before.
-    switchOff(findChildren<QAction*>(), disabledActions,
-              [](QAction* action) { return action->isEnabled() && !qobject_cast<QWidgetAction*>(action); });
+    switchOff(
+        findChildren<QAction*>(), disabledActions,
+        [](QAction* action) { return action->isEnabled() && !qobject_cast<QWidgetAction*>(action); },
+        &QAction::setEnabled);
+    // The toolbar that holds the progress box stays enabled; dragged away
+    // or docked elsewhere it could leave its Cancel out of sight.
+    const QList<QToolBar*> toolBars = findChildren<QToolBar*>();
+    switchOff(toolBars, immovableToolBars, &QToolBar::isMovable, &QToolBar::setMovable);
+    switchOff(toolBars, unfloatableToolBars, &QToolBar::isFloatable, &QToolBar::setFloatable);
     QApplication::processEvents();
 }
 
 void MainWindow::enableAllWidgets()
 {
-    switchOn(disabledWidgets);
-    switchOn(disabledActions);
+    switchOn(disabledWidgets, &QWidget::setEnabled);
+    switchOn(disabledActions, &QAction::setEnabled);
+    switchOn(immovableToolBars, &QToolBar::setMovable);
+    switchOn(unfloatableToolBars, &QToolBar::setFloatable);
+    if (openedExtension && openedExtension->isChecked())
+        openedExtension->click();
+    openedExtension.clear();
     locked = false;
     if (statusBar()->currentMessage() == renderRunningNotice())
         statusBar()->clearMessage();
     restoreFocus();
+}
+
+void MainWindow::keepInView(QWidget* keep, QList<QWidget*>& toSwitchOff)
+{
+    QToolBar* bar = nullptr;
+    for (QWidget* widget = keep; widget && !bar; widget = widget->parentWidget())
+        bar = qobject_cast<QToolBar*>(widget);
+    QAbstractButton* extension = bar ? extensionButton(bar) : nullptr;
+    if (!extension)
+        return;
+    toSwitchOff.removeAll(extension);
+    if (extension->isVisible() && !keep->isVisible() && !extension->isChecked()) {
+        extension->click();
+        openedExtension = extension;
+    }
 }
 
 void MainWindow::rememberFocus()
@@ -1381,6 +1434,25 @@ void MainWindow::restoreFocus()
     const QWidget* active = QApplication::activeWindow();
     if (activeBeforeLock && !activationLeftProgram && (!active || !active->isVisible()))
         activateWindow();
+}
+
+void MainWindow::noteKeyboardOwner(QWidget*, QWidget* now)
+{
+    // The menu bar takes the focus while it is worked with the keyboard,
+    // but no keys meant for the script.
+    if (now && now != this && isAncestorOf(now) && now->focusPolicy() != Qt::NoFocus)
+        keyboardOwner = now;
+}
+
+void MainWindow::focusInEvent(QFocusEvent* event)
+{
+    QMainWindow::focusInEvent(event);
+    // A click on a part that takes no keys (the menu bar, a toolbar) gives
+    // the focus to the window, and leaving the menu bar gives it back there;
+    // keys typed next would go nowhere. A lock gives it back on unlocking.
+    const bool fromClick = event->reason() == Qt::MouseFocusReason || event->reason() == Qt::MenuBarFocusReason;
+    if (fromClick && !locked && keyboardOwner && keyboardOwner->isEnabled() && keyboardOwner->isVisible())
+        keyboardOwner->setFocus(event->reason());
 }
 
 void MainWindow::noteActivation(QWindow* window)

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QDockWidget;
@@ -184,6 +185,7 @@ public slots:
     void makeScreenshot();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -206,6 +208,8 @@ private:
     void readSettings();
     void writeSettings();
     void launchWebPage(const QString& address);
+    // Tells why a close waits: a render is running.
+    void showRenderRunningNotice();
     QString tabTitle(const TabInfo& info) const;
     QString uniqueUnnamedName();
     // Whether the user lets Save go on, asked with a question that names
@@ -225,8 +229,13 @@ private:
     // away for good: every lock of the window gives it back on unlocking,
     // so that the next key the user types or the next shortcut is not lost.
     void rememberFocus();
+    // On a toolbar too short for it, `keep` waits behind the toolbar's
+    // extension button: the lock opens the toolbar to show it and leaves
+    // the button usable, as the toolbar closes when the pointer leaves it.
+    void keepInView(QWidget* keep, QList<QWidget*>& toSwitchOff);
     void restoreFocus();
     void noteActivation(QWindow* window);
+    void noteKeyboardOwner(QWidget* old, QWidget* now);
     void markErrorLine(TextEdit* editor, int line);
     // Ray traces the viewer with the window locked but for the progress box;
     // a size of 0 is taken from the settings or the viewer.
@@ -238,11 +247,17 @@ private:
     // switched on again.
     QList<QPointer<QWidget>> disabledWidgets;
     QList<QPointer<QAction>> disabledActions;
+    QList<QPointer<QToolBar>> immovableToolBars;
+    QList<QPointer<QToolBar>> unfloatableToolBars;
+    QPointer<QAbstractButton> openedExtension;
     // While set, every command that changes the scene or the tabs returns at
     // once, however it is called: a render's workers read the scene, and a
     // switched-off action still emits triggered() when code triggers it.
     bool locked = false;
     QPointer<QWidget> focusBeforeLock;
+    // The widget of this window that last had the keyboard focus, the window
+    // itself aside.
+    QPointer<QWidget> keyboardOwner;
     bool activeBeforeLock = false;
     // The application's window that was active last, and whether the
     // activation then went to another program rather than with a window of

@@ -1,6 +1,8 @@
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -20,6 +22,12 @@ ProgressBox::ProgressBox(QWidget* parent)
     progressBar = new QProgressBar(this);
     layout->addWidget(button);
     layout->addWidget(progressBar);
+    // A bar that took its room only when shown would push Cancel past the
+    // end of a floating toolbar, behind its disabled extension button.
+    QSizePolicy barPolicy = progressBar->sizePolicy();
+    barPolicy.setRetainSizeWhenHidden(true);
+    progressBar->setSizePolicy(barPolicy);
+    button->installEventFilter(this);
     connect(button, &QPushButton::clicked, this, &ProgressBox::setCanceled);
     stopRunning();
 }
@@ -32,6 +40,32 @@ void ProgressBox::setCanceled()
     } else {
         emit startPressed();
     }
+}
+
+bool ProgressBox::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched != button
+        || (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick
+            && type != QEvent::MouseButtonRelease))
+        return QWidget::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    const ulong time = mouse->timestamp();
+    if (type == QEvent::MouseButtonRelease) {
+        // This release clicks the button: it starts or cancels a render.
+        if (button->isDown() && button->rect().contains(mouse->pos())) {
+            hasActed = true;
+            lastActionTime = time;
+        }
+        return false;
+    }
+    // The second click of a double click lands on the same button, which
+    // by then reads the other way; it belongs to the first and would undo
+    // it. Swallowing the press keeps its release from clicking.
+    return hasActed && time >= lastActionTime
+           && time - lastActionTime < ulong(QApplication::doubleClickInterval());
 }
 
 void ProgressBox::startRunning()

@@ -10,7 +10,9 @@ namespace GLEngine {
 
 // The Render toolbar's button that starts an in-viewer ray trace and, while
 // any ray trace runs, shows its progress and cancels it. The ray tracer
-// drives the fields and children directly.
+// drives the fields and children directly. The box takes the same room in
+// both states, so that a toolbar that showed the start button whole shows
+// Cancel whole too.
 class ProgressBox : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,16 @@ signals:
 
 public slots:
     void setCanceled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // When the button last started or cancelled a render, in the mouse
+    // events' own clock: the render delivers a press only about once a
+    // second, long after the user made it.
+    bool hasActed = false;
+    ulong lastActionTime = 0;
 };
 
 } // namespace GLEngine

@@ -1,11 +1,32 @@
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
 using VelmoraCore::GLEngine::ProgressBox;
+
+namespace {
+
+// A left click whose press comes at `time` on the mouse events' clock, as
+// the display stamps it; a second press within the double-click interval
+// arrives as a double click.
+void clickAt(QPushButton* button, ulong time, QEvent::Type pressType = QEvent::MouseButtonPress)
+{
+    const QPoint centre = button->rect().center();
+    const QPoint global = button->mapToGlobal(centre);
+    QMouseEvent press(pressType, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(time);
+    QApplication::sendEvent(button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    release.setTimestamp(time + 20);
+    QApplication::sendEvent(button, &release);
+}
+
+} // namespace
 
 // The box a user clicks to start an in-viewer ray trace and to cancel one.
 class TestProgressBox : public QObject {
@@ -15,6 +36,8 @@ private slots:
     void cancelWhileRunning();
     void progressIsAPercentageOfJobs_data();
     void progressIsAPercentageOfJobs();
+    void runningTakesNoMoreRoomThanIdle();
+    void pressSoonAfterAStartOrACancelBelongsToIt();
 
 private:
     static void verifyIdle(const ProgressBox& box)
@@ -90,6 +113,55 @@ void TestProgressBox::progressIsAPercentageOfJobs()
     box.startRunning();
     box.setProgress(completed, total);
     QCOMPARE(box.progressBar->value(), percent);
+}
+
+// On a toolbar that holds the idle box and no more, a box that grew when
+// running would hide its Cancel.
+void TestProgressBox::runningTakesNoMoreRoomThanIdle()
+{
+    ProgressBox box(nullptr);
+    box.show();
+    const QSize idle = box.sizeHint();
+    box.startRunning();
+    box.setProgress(1, 2);
+    QVERIFY2(box.sizeHint().width() <= idle.width() && box.sizeHint().height() <= idle.height(),
+             qPrintable(QString("idle %1x%2, running %3x%4")
+                            .arg(idle.width())
+                            .arg(idle.height())
+                            .arg(box.sizeHint().width())
+                            .arg(box.sizeHint().height())));
+}
+
+// A double click on the start button would cancel the render it started,
+// and one on Cancel would start the next render.
+void TestProgressBox::pressSoonAfterAStartOrACancelBelongsToIt()
+{
+    ProgressBox box(nullptr);
+    box.show();
+    QSignalSpy started(&box, &ProgressBox::startPressed);
+    // A render starts when the box asks for one.
+    connect(&box, &ProgressBox::startPressed, &box, &ProgressBox::startRunning);
+    const ulong interval = ulong(QApplication::doubleClickInterval());
+
+    const ulong start = 1000;
+    clickAt(box.button, start);
+    QCOMPARE(started.count(), 1);
+    QVERIFY(box.running);
+    clickAt(box.button, start + interval / 2, QEvent::MouseButtonDblClick);
+    QVERIFY(!box.canceled);
+    QVERIFY(box.button->isEnabled());
+    clickAt(box.button, start + interval / 2 + 20, QEvent::MouseButtonPress);
+    QVERIFY(!box.canceled);
+
+    // Counted from the release that started it.
+    const ulong cancel = start + 20 + interval;
+    clickAt(box.button, cancel);
+    QVERIFY(box.canceled);
+    box.stopRunning();
+    clickAt(box.button, cancel + interval / 2, QEvent::MouseButtonDblClick);
+    QCOMPARE(started.count(), 1);
+    clickAt(box.button, cancel + 20 + interval);
+    QCOMPARE(started.count(), 2);
 }
 
 QTEST_MAIN(TestProgressBox)

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QListWidget>
 #include <QMenu>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QUrl>
@@ -83,6 +85,33 @@ QListWidget* logList(MainWindow* window)
     return window->findChild<QDockWidget*>("dockWidget")->findChild<QListWidget*>();
 }
 
+// A click through the window as the display delivers it, which is where a
+// press gives the focus to the widget under it or to the nearest ancestor
+// that takes it.
+void click(QWidget* widget, QPoint at)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(window, at));
+}
+
+// Types as the keyboard does: to the widget that has the focus.
+bool type(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    QTest::keyClicks(focus, text);
+    return true;
+}
+
+// Opens the menu bar's menu of this title with a click.
+QMenu* openMenu(MainWindow* window, const QString& title)
+{
+    QMenu* menu = menuTitled(window, title);
+    click(window->menuBar(), window->menuBar()->actionGeometry(menu->menuAction()).center());
+    return QTest::qWaitFor([menu] { return QApplication::activePopupWidget() == menu; }) ? menu : nullptr;
+}
+
 QStringList recentFiles()
 {
     return QSettings().value("recentFileList").toStringList();
@@ -116,6 +145,8 @@ private slots:
 
     void newTabsAreNamedUniquely();
     void newAndOpenedTabsTakeTheKeyboard();
+    void keysStayWithTheEditorAfterAClickOnTheWindow_data();
+    void keysStayWithTheEditorAfterAClickOnTheWindow();
     void editingSavingAndUndoMoveTheMarker();
     void openAsksForAFile();
     void saveAsNamesTheTabAndSaveWritesWithoutAsking();
@@ -282,6 +313,56 @@ void TestMainWindow::newAndOpenedTabsTakeTheKeyboard()
     fixture.window->getEngine()->setFocus();
     fixture.window->loadFile(fixture.path("Examples/b.vxl"));
     QTRY_COMPARE(QApplication::focusWidget(), fixture.editor());
+}
+
+void TestMainWindow::keysStayWithTheEditorAfterAClickOnTheWindow_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::newRow("menu, left with Escape twice") << "menu";
+    QTest::newRow("menu entry that locks the window") << "render";
+    QTest::newRow("toolbar's background") << "toolbar";
+    QTest::newRow("toolbar button") << "button";
+}
+
+// The window takes the focus from a click on a part that takes no keys (the
+// menu bar, a toolbar); what the user types next belongs in the script.
+void TestMainWindow::keysStayWithTheEditorAfterAClickOnTheWindow()
+{
+    QFETCH(QString, clicked);
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    fixture.editor()->clear();
+    fixture.editor()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), fixture.editor());
+    QVERIFY(type("ab"));
+
+    if (clicked == "menu") {
+        QVERIFY(openMenu(window, "&File"));
+        // The first Escape closes the menu, the second leaves the menu bar.
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (clicked == "render") {
+        QMenu* render = openMenu(window, "&Render");
+        QVERIFY(render);
+        click(render, render->actionGeometry(entry(render, "&Raytrace (in Window)")).center());
+        QTRY_VERIFY(window->getEngine()->isShowingImage());
+    } else {
+        QToolBar* bar = nullptr;
+        for (QToolBar* each : window->findChildren<QToolBar*>())
+            if (each->windowTitle() == "Edit Toolbar")
+                bar = each;
+        QVERIFY(bar);
+        if (clicked == "toolbar")
+            click(bar, QPoint(bar->layout()->contentsMargins().left()
+                                  + bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent) / 2,
+                              bar->height() / 2));
+        else
+            click(bar->widgetForAction(entry(menuTitled(window, "&Edit"), "&Copy")), QPoint(2, 2));
+    }
+    QTRY_VERIFY(!window->isLocked() && !QApplication::activePopupWidget());
+    QVERIFY(type("cd"));
+    QCOMPARE(fixture.editor()->toPlainText(), QString("abcd"));
 }
 
 void TestMainWindow::editingSavingAndUndoMoveTheMarker()

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImageReader>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QWidgetAction>
 #include <QWindow>
@@ -139,6 +141,34 @@ bool duringARender(MainWindow* window, bool final, const std::function<void()>& 
     return whileRendering(window, [entry] { entry->trigger(); }, during);
 }
 
+// Drags the toolbar by its handle into the middle of the window, through
+// the window's events as the display delivers them, where it floats.
+bool dragOffTheWindow(MainWindow* window, QToolBar* bar)
+{
+    QWindow* handle = window->windowHandle();
+    const int handleMiddle =
+        bar->layout()->contentsMargins().left() + bar->style()->pixelMetric(QStyle::PM_ToolBarHandleExtent) / 2;
+    const QPoint grip = bar->mapTo(window, QPoint(handleMiddle, bar->height() / 2));
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    // Off the toolbar's line first, or the drag only moves it along it.
+    QTest::mouseMove(handle, grip + QPoint(0, bar->height() + 40));
+    QTest::mouseMove(handle, window->rect().center());
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, window->rect().center());
+    return QTest::qWaitFor([bar] { return bar->isFloating() && bar->isVisible(); });
+}
+
+// Whether the widget shows whole: inside its toolbar's rectangle, clear of
+// the toolbar's extension button, and inside the screen.
+bool showsWhole(QWidget* widget, QToolBar* bar)
+{
+    const QRect onBar(widget->mapTo(bar, QPoint(0, 0)), widget->size());
+    auto* extension = bar->findChild<QWidget*>("qt_toolbar_ext_button");
+    const QRect onScreen(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return widget->isVisible() && bar->rect().contains(onBar)
+           && !(extension && extension->isVisible() && extension->geometry().intersects(onBar))
+           && widget->screen()->geometry().contains(onScreen);
+}
+
 } // namespace
 
 class TestRaytraceCommands : public QObject {
@@ -160,6 +190,9 @@ private slots:
     void commandsTriggeredFromCodeWaitForTheRender_data();
     void commandsTriggeredFromCodeWaitForTheRender();
     void rightClickOpensNoMenuDuringARender();
+    void cancelShowsWholeAndItsToolBarStays_data();
+    void cancelShowsWholeAndItsToolBarStays();
+    void doubleClickOnTheStartButtonLeavesTheRenderRunning();
     void keyboardTakenByAnotherProgramStaysThere();
 };
 
@@ -590,6 +623,85 @@ void TestRaytraceCommands::rightClickOpensNoMenuDuringARender()
     }));
     QVERIFY(!menuShown);
     QVERIFY(cancelled);
+}
+
+void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays_data()
+{
+    QTest::addColumn<bool>("floating");
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("floating") << true << 1024;
+    QTest::newRow("docked in a narrow window") << false << 800;
+}
+
+// Floating, the Render toolbar is a window of its own, as big as it was
+// when it left the window; docked in a narrow window, it keeps what does
+// not fit behind its extension button. Cancel must show whole in both, and
+// neither a drag nor the window manager's close may take it away.
+void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays()
+{
+    QFETCH(bool, floating);
+    QFETCH(int, windowWidth);
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    window->resize(windowWidth, window->height());
+    build(fixture, slowScene);
+    ProgressBox* box = window->getProgressBox();
+    auto* bar = qobject_cast<QToolBar*>(box->parentWidget());
+    QVERIFY(bar);
+    if (floating)
+        QVERIFY(dragOffTheWindow(window, bar));
+    QTRY_COMPARE(box->isVisible(), floating);
+
+    bool cancelWhole = false;
+    bool closed = true;
+    bool held = false;
+    QString notice;
+    QVERIFY(duringARender(window, false, [&] {
+        cancelWhole = showsWhole(box->button, bar);
+        closed = bar->close() || !bar->isVisible();
+        notice = window->statusBar()->currentMessage();
+        held = bar->isFloating() == floating;
+        for (QToolBar* other : window->findChildren<QToolBar*>())
+            held = held && !other->isMovable() && !other->isFloatable();
+    }));
+    QVERIFY(cancelWhole);
+    QVERIFY(!closed);
+    QCOMPARE(notice, QString("A render is running: cancel it to close."));
+    QVERIFY(held);
+    for (QToolBar* other : window->findChildren<QToolBar*>())
+        QVERIFY(other->isMovable() && other->isFloatable());
+    QTRY_COMPARE(box->isVisible(), floating);
+    QVERIFY(bar->close());
+}
+
+// The second click of a double click on "Raytrace (in Window)" lands on the
+// same button, which reads Cancel by then.
+void TestRaytraceCommands::doubleClickOnTheStartButtonLeavesTheRenderRunning()
+{
+    WindowFixture fixture;
+    MainWindow* window = fixture.window;
+    build(fixture, slowScene);
+    ProgressBox* box = window->getProgressBox();
+    QPushButton* button = box->button;
+    // As the display stamps them; the render delivers the second click
+    // only when it next serves events, long after it was made.
+    auto send = [button](QEvent::Type type, ulong time) {
+        const QPoint centre = button->rect().center();
+        QMouseEvent event(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(button, &event);
+    };
+    bool stillRunning = false;
+    const RenderLook look(box, [&] {
+        send(QEvent::MouseButtonDblClick, 1150);
+        send(QEvent::MouseButtonRelease, 1200);
+        stillRunning = box->running && !box->canceled;
+    });
+    send(QEvent::MouseButtonPress, 1000);
+    send(QEvent::MouseButtonRelease, 1050);
+    QVERIFY(look.looked());
+    QVERIFY(stillRunning);
 }
 
 // When a render ends, the window wins the keyboard back from the builder's
