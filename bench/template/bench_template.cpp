@@ -67,6 +67,30 @@ QByteArray namedPrimitives(int count)
     return text + "</t>";
 }
 
+// Fills `bytes` with copies of `unit` between `head` and `tail`, numbered
+// where the unit holds "#".
+QByteArray filled(const QByteArray& head, const QByteArray& unit, const QByteArray& tail, int bytes)
+{
+    QByteArray text = head;
+    for (int i = 0;; ++i) {
+        QByteArray next = unit;
+        next.replace('#', QByteArray::number(i));
+        if (text.size() + next.size() + tail.size() > bytes)
+            break;
+        text += next;
+    }
+    return text + tail;
+}
+
+// One long text whose first characters are escaped: as costly to write
+// back as the bound allows.
+QByteArray escapesUpToTheBound(int bytes)
+{
+    const QByteArray head = "<t><primitive name='begin'>" + QByteArray("&amp;").repeated(4700);
+    const QByteArray tail = "</primitive></t>";
+    return head + QByteArray(bytes - head.size() - tail.size(), 'x') + tail;
+}
+
 int readOne(const QString& path)
 {
     QElapsedTimer clock;
@@ -104,6 +128,13 @@ int main(int argc, char** argv)
         {"1 M attributes on one element", [] { return attributesOnOneElement(1000000); }, nullptr},
         {"1 M named primitives", [] { return namedPrimitives(1000000); }, nullptr},
         {"a link to /dev/zero", nullptr, "/dev/zero"},
+        // Just within the size bound: the densest shapes a template may have.
+        {"2 MB of empty elements", [] { return filled("<t>", "<a/>", "</t>", 2 << 20); }, nullptr},
+        {"2 MB of attributes on one element", [] { return filled("<t", " a#=''", "/>", 2 << 20); }, nullptr},
+        {"2 MB of named primitives",
+         [] { return filled("<t>", "<primitive name='p#'>x</primitive>", "</t>", 2 << 20); }, nullptr},
+        {"2 MB of text, escaping up to its bound", [] { return escapesUpToTheBound(2 << 20); }, nullptr},
+        {"2 MB of &amp; in one primitive", [] { return filled("<t><primitive name='begin'>", "&amp;", "</primitive></t>", 2 << 20); }, nullptr},
     };
     std::printf("%-36s %10s %10s %10s  %s\n", "shape", "bytes", "ms", "peak MB", "outcome");
     double baselineMs = 0;
