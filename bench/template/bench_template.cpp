@@ -2,6 +2,8 @@
 // XML reader and its writer, each in a process of its own, and prints the
 // milliseconds and the peak memory of each read next to those of a 1 MB
 // template of ordinary text, the baseline the figures are compared with.
+// The shapes that just keep within the bounds show the most that reading a
+// template may cost.
 //
 //   bench_template [folder]      writes the files into folder (a temporary
 //                                one by default) and reads each of them
@@ -134,7 +136,8 @@ int main(int argc, char** argv)
         {"2 MB of named primitives",
          [] { return filled("<t>", "<primitive name='p#'>x</primitive>", "</t>", 2 << 20); }, nullptr},
         {"2 MB of text, escaping up to its bound", [] { return escapesUpToTheBound(2 << 20); }, nullptr},
-        {"2 MB of &amp; in one primitive", [] { return filled("<t><primitive name='begin'>", "&amp;", "</primitive></t>", 2 << 20); }, nullptr},
+        {"2 MB of &amp; in one primitive",
+         [] { return filled("<t><primitive name='begin'>", "&amp;", "</primitive></t>", 2 << 20); }, nullptr},
     };
     std::printf("%-36s %10s %10s %10s  %s\n", "shape", "bytes", "ms", "peak MB", "outcome");
     double baselineMs = 0;

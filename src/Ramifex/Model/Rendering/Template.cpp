@@ -91,8 +91,9 @@ void Template::read(QFile& file)
 
 void Template::read(QString xml)
 {
-    const QString failure =
-        xml.size() > XmlDocumentLimits::maximumSize ? tooLarge("characters") : failureOf([&] { return readDocument(xml); });
+    const QString failure = xml.size() > XmlDocumentLimits::maximumSize
+                                ? tooLarge("characters")
+                                : failureOf([&] { return readDocument(xml); });
     if (!failure.isEmpty()) {
         WARNING("Unable to parse xml: " + failure);
         throw Exception("Unable to parse xml from string: " + failure);

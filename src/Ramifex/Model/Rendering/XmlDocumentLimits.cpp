@@ -58,9 +58,10 @@ public:
     }
 
 private:
-    // As the writer escapes: markup characters, a ">" that would close a
-    // CDATA section, line ends (all white space but the blank in an
-    // attribute value) and the characters its codec cannot hold.
+    // As the writer escapes: "<", "&", a ">" that would close a CDATA
+    // section, a carriage return, in an attribute value also a double
+    // quote, a line feed and a tab, and the characters its codec cannot
+    // hold.
     bool isEscaped(const QString& value, int i, Value kind) const
     {
         const QChar c = value.at(i);

@@ -36,7 +36,7 @@ public:
 
     // The most a template may hold: bytes of a file, characters of a text.
     // A template is a few kilobytes; at this size the densest markup costs
-    // the reader and the writer about a second and 200 MB.
+    // the reader and the writer under half a second and 150 MB.
     static constexpr int maximumSize = 2 * 1024 * 1024;
 
     // The most characters that escaping the values of a document back may

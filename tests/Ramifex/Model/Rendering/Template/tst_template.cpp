@@ -137,7 +137,9 @@ int copiesPastTheSize(const QByteArray& head, const QByteArray& unit, const QByt
 
 QString tooLarge(const char* unit)
 {
-    return QString("it holds more than %1 %2, the most a template may hold").arg(XmlDocumentLimits::maximumSize).arg(unit);
+    return QString("it holds more than %1 %2, the most a template may hold")
+        .arg(XmlDocumentLimits::maximumSize)
+        .arg(unit);
 }
 
 const QString tooCostly = "its texts and attribute values hold too many characters to escape for their length "
