@@ -94,7 +94,7 @@ QString XmlFileText::decode(const QByteArray& bytes, QString* failure)
             // A declaration must read the same in the encoding it names;
             // one that does not names an encoding the file is not in.
             if (decoded && declaredEncoding(text).compare(encoding, Qt::CaseInsensitive) != 0) {
-                *failure = QStringLiteral("it declares the encoding '%1', which it is not written in").arg(encoding);
+                *failure = QStringLiteral("its bytes do not match the encoding '%1' that it declares").arg(encoding);
                 return QString();
             }
         }

@@ -497,7 +497,7 @@ void TestTemplate::boundsTheDocument_data()
     for (const char* encoding : {"UTF-16", "UTF-16BE", "UTF-32", "IBM037"}) {
         const QString reason = QString(encoding) == "UTF-32"
                                    ? QString("it is not valid UTF-32")
-                                   : QString("it declares the encoding '%1', which it is not written in").arg(encoding);
+                                   : QString("its bytes do not match the encoding '%1' that it declares").arg(encoding);
         QTest::newRow(qPrintable(QString("a declaration padded past 1 KB naming %1, then an entity").arg(encoding)))
             << "file" << paddedInAscii(encoding, doctype(large) + usesOfLarge) << false << reason << -1;
         QTest::newRow(qPrintable(QString("a declaration padded past 1 KB naming %1, then 200 levels").arg(encoding)))
