@@ -1,6 +1,5 @@
 #include "Ramifex/Model/Rendering/XmlFileText.h"
 
-#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextCodec>
 #include <QtEndian>
@@ -40,11 +39,24 @@ int firstGuess(const QByteArray& bytes)
 }
 
 // The encoding named in the XML declaration at the start of `text`, or
-// nothing when there is none.
+// nothing when there is none: the quoted value after the first "encoding"
+// before the first ">". Found in one pass, however the text goes on.
 QString declaredEncoding(const QString& text)
 {
-    static const QRegularExpression declaration(QStringLiteral("^<\\?xml[^>]*?encoding[^'\">]*['\"]([^'\">]*)"));
-    return declaration.match(text).captured(1);
+    if (!text.startsWith(QLatin1String("<?xml")))
+        return QString();
+    const int end = text.indexOf(QLatin1Char('>'));
+    const int name = end < 0 ? -1 : text.leftRef(end).indexOf(QLatin1String("encoding"));
+    if (name < 0)
+        return QString();
+    const auto isQuote = [&text](int i) { return text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\''); };
+    int open = name;
+    while (open < end && !isQuote(open))
+        ++open;
+    int close = open + 1;
+    while (close < end && !isQuote(close))
+        ++close;
+    return close < end ? text.mid(open + 1, close - open - 1) : QString();
 }
 
 // The codec reads values past U+10FFFF as characters: each 32-bit unit, in
