@@ -34,7 +34,8 @@ public:
     // stacks in use (512 KB) and a fiftieth of the GUI thread's.
     static constexpr int maximumDepth = 128;
 
-    // The most a template may hold: bytes of a file, characters of a text.
+    // The most a template may hold: bytes of a file, characters of a text,
+    // which the template readers check before any parsing.
     // A template is a few kilobytes; at this size the densest markup costs
     // the reader and the writer under half a second and 150 MB.
     static constexpr int maximumSize = 2 * 1024 * 1024;
