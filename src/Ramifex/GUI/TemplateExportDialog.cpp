@@ -8,6 +8,7 @@
 #include "Ramifex/GUI/XmlHighlighter.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "VelmoraCore/Logging/Logging.h"
+#include "VelmoraCore/Misc/RegularFile.h"
 #include "VelmoraCore/Misc/WidgetStateStore.h"
 
 #include <QApplication>
@@ -544,6 +545,10 @@ void TemplateExportDialog::readTemplates(QString path)
     if (dir.exists()) {
         templateComboBox->clear();
         for (const QFileInfo& entry : dir.entryInfoList()) {
+            // Only what can be read is offered: a pipe, a device or a
+            // folder named like a template is none.
+            if (!VelmoraCore::Misc::RegularFile::isReadable(entry.absoluteFilePath()))
+                continue;
             QString name = entry.fileName();
             name.remove(templateSuffix, Qt::CaseInsensitive);
             templateComboBox->addItem(name, entry.absoluteFilePath());

@@ -366,7 +366,7 @@ void TestScriptBuilder::templateRenderToFile_data()
         << QStringList{"W:File already exists: $FILE. Set 'overwrite' argument to true or use another filename."}
         << QByteArray("old");
     QTest::newRow("missing template") << "none.rendertemplate" << false << "false"
-                                      << QStringList{starting, "W:Unable to open file: $MISC/none.rendertemplate", "I:next", oneFailed}
+                                      << QStringList{starting, "W:Unable to open file: $MISC/none.rendertemplate (No such file or directory)", "I:next", oneFailed}
                                       << QByteArray("<unreadable>");
 }
 

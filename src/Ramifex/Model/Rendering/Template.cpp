@@ -1,9 +1,11 @@
 #include "Ramifex/Model/Rendering/Template.h"
 
 #include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
+#include "Ramifex/Model/Rendering/XmlFileText.h"
 
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "VelmoraCore/Logging/Logging.h"
+#include "VelmoraCore/Misc/RegularFile.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -42,15 +44,46 @@ QString failureOf(Read read)
     }
 }
 
+QString tooLarge(const char* unit)
+{
+    return QStringLiteral("it holds more than %1 %2, the most a template may hold")
+        .arg(XmlDocumentLimits::maximumSize)
+        .arg(QLatin1String(unit));
+}
+
+// The text of the open `file`, read and decoded once; or, with an empty
+// text, why it cannot be read.
+QString textOf(QFile& file, QString* failure)
+{
+    // Never more than one byte past the bound, however large the file is
+    // or grows while it is read.
+    if (file.size() > XmlDocumentLimits::maximumSize) {
+        *failure = tooLarge("bytes");
+        return QString();
+    }
+    const QByteArray bytes = file.read(XmlDocumentLimits::maximumSize + 1);
+    if (bytes.size() > XmlDocumentLimits::maximumSize) {
+        *failure = tooLarge("bytes");
+        return QString();
+    }
+    return XmlFileText::decode(bytes, failure);
+}
+
 } // namespace
 
 void Template::read(QFile& file)
 {
     const QString path = QFileInfo(file).absoluteFilePath();
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception("Unable to open file: " + path);
+    const QString notOpened = VelmoraCore::Misc::RegularFile::open(file);
+    if (!notOpened.isEmpty())
+        throw Exception("Unable to open file: " + path + " (" + notOpened + ")");
 
-    const QString failure = failureOf([&] { return readDocument(file.readAll()); });
+    // The bounds are checked on the very text the DOM reader reads.
+    const QString failure = failureOf([&] {
+        QString notRead;
+        const QString text = textOf(file, &notRead);
+        return notRead.isEmpty() ? readDocument(text) : notRead;
+    });
     file.close();
     if (!failure.isEmpty())
         throw Exception("Unable to parse file: " + failure + " in file: " + path);
@@ -58,15 +91,16 @@ void Template::read(QFile& file)
 
 void Template::read(QString xml)
 {
-    const QString failure = failureOf([&] { return readDocument(xml); });
+    const QString failure = xml.size() > XmlDocumentLimits::maximumSize
+                                ? tooLarge("characters")
+                                : failureOf([&] { return readDocument(xml); });
     if (!failure.isEmpty()) {
         WARNING("Unable to parse xml: " + failure);
         throw Exception("Unable to parse xml from string: " + failure);
     }
 }
 
-template <typename Xml>
-QString Template::readDocument(const Xml& xml)
+QString Template::readDocument(const QString& xml)
 {
     QDomDocument document;
     QString message;

@@ -20,9 +20,12 @@ public:
 
     // Both readers expect a freshly constructed template; on failure they
     // throw VelmoraCore::Exceptions::Exception and leave it untouched. A
-    // document nested too deeply or declaring an entity fails as one that
-    // does not parse (see XmlDocumentLimits), and so does one that the
-    // library beneath fails to read, for want of memory or otherwise.
+    // document larger than a template may be, nested too deeply, declaring
+    // an entity or too costly to write back fails as one that does not
+    // parse (see XmlDocumentLimits), and so does one that the library
+    // beneath fails to read, for want of memory or otherwise. The file
+    // reader opens only a regular file, links followed, and fails on a file
+    // whose bytes do not decode (see XmlFileText).
     void read(QFile& file);
     void read(QString xml);
     // Fills the fields from a parsed document; warns, never throws.
@@ -36,11 +39,10 @@ public:
     QString getRunAfter() const { return runAfter; }
 
 private:
-    // Parses `xml`, a file's bytes or a text, within the document bounds
-    // and takes its text and fields, all of them or none. Gives where and
-    // why it failed, as both readers report it, or nothing.
-    template <typename Xml>
-    QString readDocument(const Xml& xml);
+    // Parses `xml`, a file's decoded text or a text, within the document
+    // bounds and takes its text and fields, all of them or none. Gives
+    // where and why it failed, as both readers report it, or nothing.
+    QString readDocument(const QString& xml);
 
     // Key: the primitive's name, or name + "::" + type.
     QMap<QString, QString> primitives;

@@ -1,5 +1,7 @@
 #include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
 
+#include <QRegularExpression>
+#include <QTextCodec>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
@@ -15,18 +17,116 @@ namespace {
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 
-// Stops the reader at the first element too deep or the first entity
-// declaration, and keeps the reason and the reader's place.
+// The codec the writer checks each character against: the one that the
+// XML declaration names, else UTF-8.
+QTextCodec* writerCodec(const QString& declaration)
+{
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+    const QRegularExpressionMatch match = encoding.match(declaration);
+    const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    QTextCodec* codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
+    return codec ? codec : QTextCodec::codecForName("UTF-8");
+}
+
+bool isUnicodeCodec(const QTextCodec* codec)
+{
+    const int mib = codec->mibEnum();
+    return mib == 106 || (mib >= 1013 && mib <= 1019);
+}
+
+// What writing a value back costs: the writer replaces each character it
+// escapes in place, moving the rest of the value.
+class EscapingCost {
+public:
+    enum Value { Text, Attribute };
+
+    void useCodec(QTextCodec* writer)
+    {
+        codec = writer;
+        unicode = isUnicodeCodec(writer);
+    }
+
+    // The characters moved to escape `value`.
+    qint64 of(const QString& value, Value kind) const
+    {
+        qint64 moved = 0;
+        const int length = value.size();
+        for (int i = 0; i < length; ++i)
+            if (isEscaped(value, i, kind))
+                moved += length - i;
+        return moved;
+    }
+
+private:
+    // As the writer escapes: "<", "&", a ">" that would close a CDATA
+    // section, a carriage return, in an attribute value also a double
+    // quote, a line feed and a tab, and the characters its codec cannot
+    // hold.
+    bool isEscaped(const QString& value, int i, Value kind) const
+    {
+        const QChar c = value.at(i);
+        switch (c.unicode()) {
+        case '<':
+        case '&':
+        case '\r':
+            return true;
+        case '"':
+        case '\n':
+        case '\t':
+            return kind == Attribute;
+        case '>':
+            return i >= 2 && value.at(i - 1) == QLatin1Char(']') && value.at(i - 2) == QLatin1Char(']');
+        default:
+            if (c.unicode() < 0x80 || (unicode && !c.isSurrogate()))
+                return false;
+            return !codec->canEncode(c);
+        }
+    }
+
+    QTextCodec* codec = QTextCodec::codecForName("UTF-8");
+    bool unicode = true;
+};
+
+// Stops the reader at the first element too deep, the first entity
+// declaration or the first value whose escaping takes the work past its
+// bound, and keeps the reason and the reader's place.
 class BoundsHandler : public QXmlDefaultHandler {
 public:
     void setDocumentLocator(QXmlLocator* documentLocator) override { locator = documentLocator; }
 
-    bool startElement(const QString&, const QString&, const QString&, const QXmlAttributes&) override
+    // The reader hands the XML declaration on as this instruction.
+    bool processingInstruction(const QString& target, const QString& data) override
     {
-        if (++depth <= XmlDocumentLimits::maximumDepth)
-            return true;
-        return refuse(QStringLiteral("elements nested deeper than %1 levels").arg(XmlDocumentLimits::maximumDepth));
+        if (target == QLatin1String("xml"))
+            escaping.useCodec(writerCodec(data));
+        return true;
     }
+
+    bool startElement(const QString&, const QString&, const QString&, const QXmlAttributes& attributes) override
+    {
+        if (++depth > XmlDocumentLimits::maximumDepth)
+            return refuse(
+                QStringLiteral("elements nested deeper than %1 levels").arg(XmlDocumentLimits::maximumDepth));
+        for (int i = 0; i < attributes.count(); ++i)
+            if (!addEscaping(attributes.value(i), EscapingCost::Attribute))
+                return false;
+        return true;
+    }
+
+    // The writer keeps a CDATA section as it is.
+    bool startCDATA() override
+    {
+        inCData = true;
+        return true;
+    }
+
+    bool endCDATA() override
+    {
+        inCData = false;
+        return true;
+    }
+
+    bool characters(const QString& text) override { return inCData || addEscaping(text, EscapingCost::Text); }
 
     bool endElement(const QString&, const QString&, const QString&) override
     {
@@ -50,6 +150,15 @@ public:
     int column = 0;
 
 private:
+    bool addEscaping(const QString& value, EscapingCost::Value kind)
+    {
+        escapingWork += escaping.of(value, kind);
+        if (escapingWork <= XmlDocumentLimits::maximumEscapingWork)
+            return true;
+        return refuse(QStringLiteral("its texts and attribute values hold too many characters to escape for their "
+                                     "length (a CDATA section keeps a long text as it is)"));
+    }
+
     // The reader names a parameter entity with its "%".
     bool refuseEntity(const QString& name)
     {
@@ -69,6 +178,9 @@ private:
 
     QXmlLocator* locator = nullptr;
     int depth = 0;
+    EscapingCost escaping;
+    qint64 escapingWork = 0;
+    bool inCData = false;
 };
 
 bool withinBounds(QXmlInputSource* source, QString* message, int* line, int* column)
@@ -81,6 +193,7 @@ bool withinBounds(QXmlInputSource* source, QString* message, int* line, int* col
     reader.setContentHandler(&handler);
     reader.setDeclHandler(&handler);
     reader.setDTDHandler(&handler);
+    reader.setLexicalHandler(&handler);
     reader.parse(source);
     if (!handler.refused())
         return true;
@@ -96,13 +209,6 @@ bool XmlDocumentLimits::check(const QString& document, QString* message, int* li
 {
     QXmlInputSource source;
     source.setData(document);
-    return withinBounds(&source, message, line, column);
-}
-
-bool XmlDocumentLimits::check(const QByteArray& content, QString* message, int* line, int* column)
-{
-    QXmlInputSource source;
-    source.setData(content);
     return withinBounds(&source, message, line, column);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 namespace Ramifex {
@@ -23,6 +22,11 @@ namespace Rendering {
 // DOM reader will, and stops it at the first excess: the first level too
 // deep, or the first entity declaration, which the reader reports before it
 // reads any content that could use the entity.
+//
+// Writing a document back is bounded as well: the writer escapes each
+// markup character of a text or attribute value in place, moving the rest
+// of the value each time, so its time grows with the square of a value's
+// length. The check adds up the characters those escapes move.
 class XmlDocumentLimits {
 public:
     // Reading, writing back and releasing take about 1.3 KB of stack per
@@ -30,13 +34,22 @@ public:
     // stacks in use (512 KB) and a fiftieth of the GUI thread's.
     static constexpr int maximumDepth = 128;
 
+    // The most a template may hold: bytes of a file, characters of a text,
+    // which the template readers check before any parsing.
+    // A template is a few kilobytes; at this size the densest markup costs
+    // the reader and the writer under half a second and 150 MB.
+    static constexpr int maximumSize = 2 * 1024 * 1024;
+
+    // The most characters that escaping the values of a document back may
+    // move, a fraction of a second's work. Long texts in CDATA sections and
+    // texts of ordinary length with markup characters stay far below it.
+    static constexpr qint64 maximumEscapingWork = 10000000000LL;
+
     // Whether the document keeps within the bounds. When it does not, the
     // reason and the reader's place at the excess are given as the DOM
     // reader gives a parse failure. A document that is malformed in another
     // way passes: the DOM reader reports that itself, at the same place.
     static bool check(const QString& document, QString* message, int* line, int* column);
-    // The same for a file's bytes, decoded as the DOM reader decodes them.
-    static bool check(const QByteArray& content, QString* message, int* line, int* column);
 };
 
 } // namespace Rendering

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using Ramifex::GUI::OutputFileName;
 using Ramifex::GUI::PostProcessingCommand;
 using Ramifex::GUI::TemplateExportDialog;
@@ -73,6 +75,22 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QFile::WriteOnly));
     file.write(bytes);
+}
+
+// Makes `entry`, "kind:name", in `dir`: a pipe, a link to a pipe or a folder.
+void makeUnreadable(const QTemporaryDir& dir, const QString& entry)
+{
+    const QString kind = entry.section(':', 0, 0);
+    const QString path = dir.filePath(entry.section(':', 1));
+    if (kind == "pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "link") {
+        const QString pipe = dir.filePath("pipe");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, path));
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(entry.section(':', 1)));
+    }
 }
 
 const char* const editedTemplateName = "Sunflow-Colored.rendertemplate";
@@ -310,23 +328,34 @@ void TestTemplateExportDialog::clipboardDisablesTheFileFields()
 void TestTemplateExportDialog::readTemplates_data()
 {
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("unreadable");
     QTest::addColumn<bool>("folderExists");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("two templates") << QStringList{"Alpha.rendertemplate", "Sunflow-Colored.RENDERTEMPLATE", "x.txt"}
-                                   << true << QStringList{"Alpha", "Sunflow-Colored"};
-    QTest::newRow("empty folder") << QStringList{"notes.txt"} << true << QStringList();
-    QTest::newRow("missing folder") << QStringList() << false << QStringList();
+                                   << QStringList() << true << QStringList{"Alpha", "Sunflow-Colored"};
+    // Named to sort after the first template, which the list loads as it
+    // fills: a pipe listed is never opened, so the test cannot block.
+    QTest::newRow("a pipe, a link to one and a folder are left out")
+        << QStringList{"Alpha.rendertemplate", "Sunflow-Colored.RENDERTEMPLATE"}
+        << QStringList{"pipe:Beta.rendertemplate", "link:Link.rendertemplate", "folder:Folder.rendertemplate"} << true
+        << QStringList{"Alpha", "Sunflow-Colored"};
+    QTest::newRow("empty folder") << QStringList{"notes.txt"} << QStringList() << true << QStringList();
+    QTest::newRow("missing folder") << QStringList() << QStringList() << false << QStringList();
 }
+
 
 void TestTemplateExportDialog::readTemplates()
 {
     QFETCH(QStringList, files);
+    QFETCH(QStringList, unreadable);
     QFETCH(bool, folderExists);
     QFETCH(QStringList, names);
     CapturingLogger capture;
     QTemporaryDir dir;
     for (const QString& name : files)
         writeFile(dir.filePath(name), "<template name='" + name.toUtf8() + "'><primitive name='box'/></template>");
+    for (const QString& entry : unreadable)
+        makeUnreadable(dir, entry);
     const QString folder = folderExists ? dir.path() : dir.filePath("missing");
 
     auto dialog = openDialog();

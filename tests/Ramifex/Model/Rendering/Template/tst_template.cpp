@@ -5,11 +5,17 @@
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "support/CapturingLogger.h"
 
+#include <QTextCodec>
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Ramifex::Model::Rendering::Template;
 using Ramifex::Model::Rendering::XmlDocumentLimits;
@@ -79,6 +85,66 @@ QString refusedParameterEntity(const QString& name)
     return QString("the parameter entity '%1' is declared, and a template may not declare entities").arg(name);
 }
 
+// `text` in the encoding `codec`, with no byte-order mark.
+QByteArray encoded(const char* codec, const QString& text)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &state);
+}
+
+// Written by hand: the UTF-32 codec pads its output beyond U+FFFF.
+QByteArray utf32le(const QString& text)
+{
+    QByteArray bytes;
+    for (uint value : text.toUcs4())
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += char((value >> shift) & 0xff);
+    return bytes;
+}
+
+// A document behind an XML declaration padded past the first kilobyte,
+// which a reader that decodes a kilobyte at first cannot see to its end.
+QByteArray paddedDeclaration(const QByteArray& encoding)
+{
+    return "<?xml version=\"1.0\"" + QByteArray(1100, ' ') + "encoding=\"" + encoding + "\"?>";
+}
+
+// The same, written in ASCII whatever the declaration names, and sized to
+// whole units of every wide encoding.
+QByteArray paddedInAscii(const QByteArray& encoding, const QByteArray& document)
+{
+    QByteArray text = paddedDeclaration(encoding) + document;
+    while (text.size() % 4 != 0)
+        text += '\n';
+    return text;
+}
+
+// `count` copies of `unit`, numbered where it holds "#".
+QByteArray numbered(const QByteArray& unit, int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += QByteArray(unit).replace('#', QByteArray::number(i));
+    return text;
+}
+
+// How many copies of `unit` make a document of `head`, the copies and
+// `tail` larger than a template may be.
+int copiesPastTheSize(const QByteArray& head, const QByteArray& unit, const QByteArray& tail)
+{
+    return (XmlDocumentLimits::maximumSize - head.size() - tail.size()) / unit.size() + 2;
+}
+
+QString tooLarge(const char* unit)
+{
+    return QString("it holds more than %1 %2, the most a template may hold")
+        .arg(XmlDocumentLimits::maximumSize)
+        .arg(unit);
+}
+
+const QString tooCostly = "its texts and attribute values hold too many characters to escape for their length "
+                          "(a CDATA section keeps a long text as it is)";
+
 // A file whose reading fails beneath the XML reader, as one too large for
 // the memory left does.
 class FailingFile : public QFile {
@@ -107,8 +173,12 @@ private slots:
     void readsFile();
     void failsOnBrokenInput_data();
     void failsOnBrokenInput();
+    void decodesTheFile_data();
+    void decodesTheFile();
     void boundsTheDocument_data();
     void boundsTheDocument();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
     void readsTheDeepestNestingOnASmallStack();
     void reportsAFailureBeneathTheReader_data();
     void reportsAFailureBeneathTheReader();
@@ -253,7 +323,8 @@ void TestTemplate::failsOnBrokenInput_data()
     QTest::newRow("file with mismatched tags")
         << "file" << QByteArray("<t>\n<primitive name='a'>\n</t>")
         << "Unable to parse file: [Line 3, Col 4] tag mismatch in file: %1" << QStringList{};
-    QTest::newRow("missing file") << "file" << QByteArray() << "Unable to open file: %1" << QStringList{};
+    QTest::newRow("missing file") << "file" << QByteArray() << "Unable to open file: %1 (No such file or directory)"
+                                  << QStringList{};
 }
 
 void TestTemplate::failsOnBrokenInput()
@@ -286,12 +357,77 @@ void TestTemplate::failsOnBrokenInput()
     verifyUntouched(t);
 }
 
+// A file is decoded once, as its byte-order mark and its declaration say;
+// one whose bytes do not decode fails as a file that does not parse.
+// `expected` is the root's name of a file read, or the reason it fails.
+void TestTemplate::decodesTheFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("expected");
+
+    const QString accents = QString::fromUtf8("\xc3\xa9\xe2\x82\xac");
+    const QString beyondTheBmp = QString::fromUtf8("\xf0\x9f\x98\x80");
+    QTest::newRow("UTF-8 with a byte-order mark") << "\xef\xbb\xbf<t name='" + accents.toUtf8() + "'/>" << true
+                                                  << accents;
+    QTest::newRow("UTF-16 with a byte-order mark")
+        << "\xff\xfe" + encoded("UTF-16LE", "<?xml version='1.0' encoding='UTF-16'?><t name='" + accents + "'/>")
+        << true << accents;
+    QTest::newRow("UTF-16BE without a mark, declared")
+        << encoded("UTF-16BE", "<?xml version='1.0' encoding='UTF-16BE'?><t name='" + accents + "'/>") << true
+        << accents;
+    QTest::newRow("UTF-32 with a byte-order mark, beyond the BMP")
+        << QByteArray("\xff\xfe\0\0", 4) + utf32le("<t name='" + beyondTheBmp + "'/>") << true << beyondTheBmp;
+    QTest::newRow("Latin-1, declared") << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><t name='\xe9'/>")
+                                       << true << QString::fromUtf8("\xc3\xa9");
+    QTest::newRow("UTF-16 behind a declaration padded past 1 KB")
+        << "\xff\xfe" + encoded("UTF-16LE", paddedDeclaration("UTF-16") + "<t name='" + accents + "'/>") << true
+        << accents;
+
+    QTest::newRow("bytes that are not UTF-8") << QByteArray("<t name='\xe9'/>") << false
+                                              << "it is not valid UTF-8";
+    QTest::newRow("UTF-16 with an odd last byte") << "\xff\xfe" + encoded("UTF-16LE", "<t/>") + "\n" << false
+                                                  << "it is not valid UTF-16";
+    QTest::newRow("UTF-32 with a value past U+10FFFF")
+        << QByteArray("\xff\xfe\0\0", 4) + utf32le("<t name='") + QByteArray("\0\0\x11\0", 4) + utf32le("'/>")
+        << false << "it is not valid UTF-32";
+    QTest::newRow("an unknown encoding") << QByteArray("<?xml version='1.0' encoding='no-such'?><t/>") << false
+                                         << "it declares the unknown encoding 'no-such'";
+}
+
+void TestTemplate::decodesTheFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, accepted);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Encoded.rendertemplate");
+    writeFile(path, content);
+    CapturingLogger capture;
+    Template t;
+    QFile file(path);
+    try {
+        t.read(file);
+        QVERIFY2(accepted, "no exception");
+        QCOMPARE(t.getName(), expected);
+    } catch (const Exception& e) {
+        QVERIFY2(!accepted, qPrintable(e.getMessage()));
+        QCOMPARE(e.getMessage(), "Unable to parse file: " + expected + " in file: " + path);
+        verifyUntouched(t);
+    }
+    QVERIFY(!file.isOpen());
+}
+
 // Documents that would overflow the stack, or fill the memory or take
 // minutes while their entities are expanded, each refused as a parse
 // failure at the place of the excess, before any content is read (the
-// declarations are on line 1, the content on line 2); and documents that
-// keep within the bounds, read as before. `expected` is the reason of the
-// refusal, or the text of the primitive "begin" of a document accepted.
+// declarations are on line 1, the content on line 2); documents too large,
+// or too costly to write back, refused before they are taken; and
+// documents that keep within the bounds, read as before. `expected` is the
+// reason of the refusal, or the text of the primitive "begin" of a document
+// accepted; `line` is where the refusal came, -1 for one that came before
+// the document was parsed.
 void TestTemplate::boundsTheDocument_data()
 {
     QTest::addColumn<QString>("source");
@@ -356,6 +492,54 @@ void TestTemplate::boundsTheDocument_data()
         << "file" << doctype("<!ENTITY c \"" + QByteArray("&#").repeated(1000) + "\">") + "<t/>" << false
         << "error occurred while parsing reference" << 1;
 
+    // The guard and the DOM reader read the same characters, however long
+    // the declaration is that names the encoding.
+    for (const char* encoding : {"UTF-16", "UTF-16BE", "UTF-32", "IBM037"}) {
+        const QString reason = QString(encoding) == "UTF-32"
+                                   ? QString("it is not valid UTF-32")
+                                   : QString("its bytes do not match the encoding '%1' that it declares").arg(encoding);
+        QTest::newRow(qPrintable(QString("a declaration padded past 1 KB naming %1, then an entity").arg(encoding)))
+            << "file" << paddedInAscii(encoding, doctype(large) + usesOfLarge) << false << reason << -1;
+        QTest::newRow(qPrintable(QString("a declaration padded past 1 KB naming %1, then 200 levels").arg(encoding)))
+            << "file" << paddedInAscii(encoding, nested(200)) << false << reason << -1;
+    }
+    QTest::newRow("a UTF-16 file behind its padded declaration, then an entity")
+        << "file" << "\xff\xfe" + encoded("UTF-16LE", paddedDeclaration("UTF-16") + doctype(large) + usesOfLarge)
+        << false << refusedEntity("e") << 1;
+
+    // Writing back escapes each markup character in place: a long value
+    // full of them would take minutes.
+    QTest::newRow("an attribute of quotes")
+        << "file" << "<t a='" + QByteArray(150000, '"') + "'/>" << false << tooCostly << 1;
+    QTest::newRow("the same, in the editor")
+        << "text" << "<t a='" + QByteArray(150000, '"') + "'/>" << false << tooCostly << 1;
+    QTest::newRow("&amp; in one primitive") << "file" << primitiveOf("&amp;", 150000) << false << tooCostly << 1;
+    QTest::newRow("in the editor, characters its declared encoding cannot hold")
+        << "text" << "<?xml version='1.0' encoding='US-ASCII'?>" + primitiveOf("\xc3\xa9", 150000) << false
+        << tooCostly << 1;
+    QTest::newRow("a long text, escaped at its end")
+        << "file" << primitiveOf(QByteArray(1000000, 'x') + QByteArray("&amp;").repeated(1000), 1) << true
+        << QString(1000000, 'x') + QString(1000, '&') << 0;
+    QTest::newRow("a long text of markup in a CDATA section")
+        << "file" << primitiveOf("<![CDATA[" + QByteArray(1000000, '<') + "]]>", 1) << true
+        << QString(1000000, '<') << 0;
+
+    const QByteArray ordinary = "<primitive name='box' type='c#'>object { box &lt;{x}, {y}, {z}&gt; shader s{uid} }\n"
+                                "</primitive>";
+    QTest::newRow("1 MB of ordinary text")
+        << "file" << "<t><primitive name='begin'>b</primitive>" + numbered(ordinary, 12000) + "</t>" << true << "b"
+        << 0;
+    const QByteArray attribute = " a#=''";
+    QTest::newRow("attributes on one element, past the size")
+        << "file" << "<t" + numbered(attribute, copiesPastTheSize("<t", attribute, "/>")) + "/>" << false
+        << tooLarge("bytes") << -1;
+    const QByteArray named = "<primitive name='p#'>x</primitive>";
+    QTest::newRow("named primitives, past the size")
+        << "file" << "<t>" + numbered(named, copiesPastTheSize("<t>", named, "</t>")) + "</t>" << false
+        << tooLarge("bytes") << -1;
+    QTest::newRow("a text past the size, in the editor")
+        << "text" << primitiveOf("x", XmlDocumentLimits::maximumSize) << false << tooLarge("characters") << -1;
+
     QTest::newRow("a DOCTYPE of every other declaration")
         << "file"
         << "<!DOCTYPE t SYSTEM \"t.dtd\" [\n <!-- c --><?pi x?>\n <!ELEMENT t ANY>"
@@ -399,13 +583,67 @@ void TestTemplate::boundsTheDocument()
     }
     const QString prefix = source == "text" ? "Unable to parse xml from string: " : "Unable to parse file: ";
     const QString suffix = source == "text" ? QString() : " in file: " + path;
-    const QString place = "\\[Line (\\d+), Col \\d+\\] ";
+    const QString place = line < 0 ? QString() : QString("\\[Line (\\d+), Col \\d+\\] ");
     const QRegularExpression refusal(QRegularExpression::anchoredPattern(
         QRegularExpression::escape(prefix) + place + QRegularExpression::escape(expected + suffix)));
     const QRegularExpressionMatch match = refusal.match(message);
     QVERIFY2(match.hasMatch(), qPrintable(message.left(300)));
-    QCOMPARE(match.captured(1).toInt(), line);
+    if (line >= 0)
+        QCOMPARE(match.captured(1).toInt(), line);
     QCOMPARE(capture.warnings().size(), source == "text" ? 1 : 0);
+    verifyUntouched(t);
+}
+
+// Opening a pipe would wait for a writer, maybe for good; a device or a
+// folder is no template either. Each read runs on a thread of its own, so
+// that one that blocks fails the test: a writer then comes to end it.
+void TestTemplate::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a link to a pipe") << "link to pipe";
+    QTest::newRow("a link to a device") << "link to device";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestTemplate::readsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString path = dir.filePath("Odd.rendertemplate");
+    if (kind == "pipe")
+        QVERIFY(QFile::rename(pipe, path));
+    else if (kind == "link to pipe")
+        QVERIFY(QFile::link(pipe, path));
+    else if (kind == "link to device")
+        QVERIFY(QFile::link("/dev/null", path));
+    else
+        QVERIFY(QDir(dir.path()).mkdir("Odd.rendertemplate"));
+    const QString pipeInUse = kind == "pipe" ? path : pipe;
+
+    CapturingLogger capture;
+    Template t;
+    QString message;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        try {
+            QFile file(path);
+            t.read(file);
+        } catch (const Exception& e) {
+            message = e.getMessage();
+        }
+    }));
+    reader->start();
+    const bool answered = reader->wait(10000);
+    if (!answered) {
+        const int writer = ::open(QFile::encodeName(pipeInUse).constData(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        reader->wait();
+    }
+    QVERIFY2(answered, "the read blocked");
+    QCOMPARE(message, "Unable to open file: " + path + " (not a regular file)");
     verifyUntouched(t);
 }
 

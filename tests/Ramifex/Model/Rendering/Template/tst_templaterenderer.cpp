@@ -350,7 +350,7 @@ void TestTemplateRenderer::readsItsTemplateFromAFile()
         TemplateRenderer failing(missing);
         QFAIL("no exception");
     } catch (const Exception& e) {
-        QCOMPARE(e.getMessage(), "Unable to open file: " + missing);
+        QCOMPARE(e.getMessage(), "Unable to open file: " + missing + " (No such file or directory)");
     }
     QVERIFY(capture.messages().isEmpty());
 }
