@@ -4,6 +4,7 @@
 #include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
 #include "VelmoraCore/Exceptions/Exception.h"
 #include "support/CapturingLogger.h"
+#include "support/EndingPipe.h"
 
 #include <QTextCodec>
 #include <QThread>
@@ -13,13 +14,11 @@
 #include <new>
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using Ramifex::Model::Rendering::Template;
 using Ramifex::Model::Rendering::XmlDocumentLimits;
 using RamifexTest::CapturingLogger;
+using RamifexTest::EndingPipe;
 using VelmoraCore::Exceptions::Exception;
 
 Q_DECLARE_METATYPE(std::function<void()>)
@@ -595,8 +594,7 @@ void TestTemplate::boundsTheDocument()
 }
 
 // Opening a pipe would wait for a writer, maybe for good; a device or a
-// folder is no template either. Each read runs on a thread of its own, so
-// that one that blocks fails the test: a writer then comes to end it.
+// folder is no template either.
 void TestTemplate::readsOnlyRegularFiles_data()
 {
     QTest::addColumn<QString>("kind");
@@ -611,38 +609,25 @@ void TestTemplate::readsOnlyRegularFiles()
     QFETCH(QString, kind);
 
     QTemporaryDir dir;
-    const QString pipe = dir.filePath("pipe");
-    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString path = dir.filePath("Odd.rendertemplate");
-    if (kind == "pipe")
-        QVERIFY(QFile::rename(pipe, path));
-    else if (kind == "link to pipe")
-        QVERIFY(QFile::link(pipe, path));
+    const EndingPipe pipe(kind == "pipe" ? path : dir.filePath("pipe"));
+    QVERIFY(pipe.ok());
+    if (kind == "link to pipe")
+        QVERIFY(QFile::link(dir.filePath("pipe"), path));
     else if (kind == "link to device")
         QVERIFY(QFile::link("/dev/null", path));
-    else
+    else if (kind == "folder")
         QVERIFY(QDir(dir.path()).mkdir("Odd.rendertemplate"));
-    const QString pipeInUse = kind == "pipe" ? path : pipe;
 
     CapturingLogger capture;
     Template t;
     QString message;
-    std::unique_ptr<QThread> reader(QThread::create([&] {
-        try {
-            QFile file(path);
-            t.read(file);
-        } catch (const Exception& e) {
-            message = e.getMessage();
-        }
-    }));
-    reader->start();
-    const bool answered = reader->wait(10000);
-    if (!answered) {
-        const int writer = ::open(QFile::encodeName(pipeInUse).constData(), O_WRONLY | O_NONBLOCK);
-        ::close(writer);
-        reader->wait();
+    try {
+        QFile file(path);
+        t.read(file);
+    } catch (const Exception& e) {
+        message = e.getMessage();
     }
-    QVERIFY2(answered, "the read blocked");
     QCOMPARE(message, "Unable to open file: " + path + " (not a regular file)");
     verifyUntouched(t);
 }
