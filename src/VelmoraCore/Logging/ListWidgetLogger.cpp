@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QListWidget>
 
+#include "VelmoraCore/Logging/LogListWidget.h"
+
 namespace VelmoraCore {
 namespace Logging {
 
@@ -33,18 +35,20 @@ RowStyle styleFor(LogLevel level)
 } // namespace
 
 ListWidgetLogger::ListWidgetLogger(QWidget* parent)
-    : listWidget(new QListWidget(parent)), parent(parent)
+    : listWidget(new LogListWidget(parent)), parent(parent)
 {
 }
 
 void ListWidgetLogger::log(QString message, LogLevel level)
 {
-    auto* item = new QListWidgetItem(message, listWidget);
+    // The row is filled in before it joins the list: a row that changes while
+    // in a list looks itself up among the list's rows.
+    auto* row = new QListWidgetItem(message);
     const RowStyle style = styleFor(level);
     if (style.showParent && parent)
         parent->setVisible(true);
-    item->setBackground(QBrush(style.background));
-    listWidget->scrollToItem(item, QAbstractItemView::EnsureVisible);
+    row->setBackground(QBrush(style.background));
+    listWidget->addItem(row);
 }
 
 } // namespace Logging
