@@ -41,8 +41,8 @@ ListWidgetLogger::ListWidgetLogger(QWidget* parent)
 
 void ListWidgetLogger::log(QString message, LogLevel level)
 {
-    // The row is filled in before it joins the list: a row that changes while
-    // in a list looks itself up among the list's rows.
+    // Made apart from the list and added whole: a row made inside the list
+    // looks itself up among all the rows as it gets its text.
     auto* row = new QListWidgetItem(message);
     const RowStyle style = styleFor(level);
     if (style.showParent && parent)

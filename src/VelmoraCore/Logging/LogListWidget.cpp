@@ -10,12 +10,7 @@ LogListWidget::LogListWidget(QWidget* parent) : QListWidget(parent) {}
 void LogListWidget::doItemsLayout()
 {
     QListWidget::doItemsLayout();
-    // Scrolling here, once the new rows have their places, costs nothing per
-    // row, and no paint can show the new rows before it.
-    if (followNewestRow) {
-        followNewestRow = false;
-        scrollToBottom();
-    }
+    scrollToNewRows();
 }
 
 void LogListWidget::rowsInserted(const QModelIndex& parent, int start, int end)
@@ -27,10 +22,10 @@ void LogListWidget::rowsInserted(const QModelIndex& parent, int start, int end)
 
 bool LogListWidget::viewportEvent(QEvent* event)
 {
-    // A repaint while no events are processed can come before the list's own
-    // layout of the new rows; laying them out first keeps every paint at the
-    // newest row.
-    if (event->type() == QEvent::Paint && followNewestRow)
+    // The rows can be painted before the list lays out the new ones, by an
+    // update handled ahead of the layout or a repaint while no events are
+    // processed: laying them out first keeps every paint at the newest row.
+    if (event->type() == QEvent::Paint)
         executeDelayedItemsLayout();
     return QListWidget::viewportEvent(event);
 }
@@ -41,6 +36,15 @@ void LogListWidget::changeEvent(QEvent* event)
     // The sizes kept with the rows were measured in the old font or style.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         measureRows(0, count() - 1);
+}
+
+// Scrolling once the new rows have their places costs nothing per row.
+void LogListWidget::scrollToNewRows()
+{
+    if (followNewestRow) {
+        followNewestRow = false;
+        scrollToBottom();
+    }
 }
 
 // Keeps each row's size with the row, as its delegate measures it, so that a

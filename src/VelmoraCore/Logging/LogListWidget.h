@@ -5,11 +5,11 @@
 namespace VelmoraCore {
 namespace Logging {
 
-// The rows of the log: a list that keeps its newest row in view as rows are
-// appended, where an appended row costs the same however many rows the list
-// holds already. A list lays out every row again after each insertion, so
-// each row is measured once, when it arrives, and the view follows the newest
-// row in that layout rather than forcing one layout per row.
+// The rows of the log: a list that keeps its newest row in view, where an
+// appended row costs the same however many rows the list holds. After an
+// insertion the list lays out all its rows again; so each row is measured
+// once, as it arrives, and the view moves to the newest row as part of that
+// layout instead of forcing a layout per row.
 class LogListWidget : public QListWidget {
 public:
     explicit LogListWidget(QWidget* parent);
@@ -22,6 +22,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void scrollToNewRows();
     void measureRows(int first, int last);
 
     bool followNewestRow = false;
