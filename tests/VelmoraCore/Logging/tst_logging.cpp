@@ -276,8 +276,9 @@ void TestLogging::aBurstMeasuresOnlyItsOwnRows()
 
 void TestLogging::rowsHaveTheSizesOfAPlainList()
 {
-    // Each row keeps its own size, wide and tall rows included, also after
-    // the list's font changes.
+    // Each row keeps its own size, wide and tall rows included, once the
+    // lists are shown, which logged rows may precede, and after the lists'
+    // font changes.
     QWidget dock;
     ListWidgetLogger logger(&dock);
     QListWidget* log = logger.getListWidget();
@@ -295,6 +296,10 @@ void TestLogging::rowsHaveTheSizesOfAPlainList()
         QVERIFY(log->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(log->horizontalScrollBar()->maximum(), plain.horizontalScrollBar()->maximum());
     };
+    dock.show();
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
     compareRows();
     QFont larger = log->font();
     larger.setPointSize(24);
