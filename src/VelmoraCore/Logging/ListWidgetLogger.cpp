@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QListWidget>
 
+#include "VelmoraCore/Logging/LogListWidget.h"
+
 namespace VelmoraCore {
 namespace Logging {
 
@@ -33,18 +35,20 @@ RowStyle styleFor(LogLevel level)
 } // namespace
 
 ListWidgetLogger::ListWidgetLogger(QWidget* parent)
-    : listWidget(new QListWidget(parent)), parent(parent)
+    : listWidget(new LogListWidget(parent)), parent(parent)
 {
 }
 
 void ListWidgetLogger::log(QString message, LogLevel level)
 {
-    auto* item = new QListWidgetItem(message, listWidget);
+    // Made apart from the list and added whole: a row made inside the list
+    // looks itself up among all the rows as it gets its text.
+    auto* row = new QListWidgetItem(message);
     const RowStyle style = styleFor(level);
     if (style.showParent && parent)
         parent->setVisible(true);
-    item->setBackground(QBrush(style.background));
-    listWidget->scrollToItem(item, QAbstractItemView::EnsureVisible);
+    row->setBackground(QBrush(style.background));
+    listWidget->addItem(row);
 }
 
 } // namespace Logging

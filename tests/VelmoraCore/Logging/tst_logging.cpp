@@ -1,4 +1,9 @@
+#include <QDockWidget>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QtTest>
 #include <memory>
 
@@ -24,6 +29,70 @@ private:
     QStringList& journal;
 };
 
+// Counts the rows whose text the style measures.
+class MeasureCountingStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        if (type == CT_ItemViewItem)
+            ++measuredRows;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    mutable int measuredRows = 0;
+};
+
+// Notes the rows that the list paints.
+class PaintedRows : public QStyledItemDelegate {
+public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        rows.insert(index.row());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+
+    mutable QSet<int> rows;
+};
+
+// The log in the bottom dock of a shown main window, as the program has it.
+class ShownLog {
+public:
+    explicit ShownLog(QStyle* listStyle = nullptr)
+    {
+        window.setCentralWidget(new QWidget());
+        dock = new QDockWidget(&window);
+        logger = std::make_unique<ListWidgetLogger>(dock);
+        if (listStyle)
+            list()->setStyle(listStyle);
+        list()->setItemDelegate(&painted);
+        dock->setWidget(list());
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        window.resize(600, 400);
+        window.show();
+    }
+
+    QListWidget* list() const { return logger->getListWidget(); }
+
+    bool paintedNewestRow() const { return painted.rows.contains(list()->count() - 1); }
+
+    // Logs `count` messages, letting the events through after every `burst`
+    // of them (never when `burst` is 0).
+    static void logInBursts(int count, int burst)
+    {
+        for (int i = 0; i < count; ++i) {
+            INFO(QString("line %1").arg(i));
+            if (burst > 0 && (i + 1) % burst == 0)
+                QCoreApplication::processEvents();
+        }
+    }
+
+    PaintedRows painted; // outlives the list that paints with it
+    QMainWindow window;
+    QDockWidget* dock;
+    std::unique_ptr<ListWidgetLogger> logger;
+};
+
 } // namespace
 
 class TestLogging : public QObject {
@@ -35,6 +104,10 @@ private slots:
     void rowColourAndDockVisibility_data();
     void rowColourAndDockVisibility();
     void newestRowIsScrolledIntoView();
+    void newestRowIsInViewWhenTheShownLogIsPainted_data();
+    void newestRowIsInViewWhenTheShownLogIsPainted();
+    void aBurstMeasuresOnlyItsOwnRows();
+    void rowsHaveTheSizesOfAPlainList();
     void timingsNestAndReportTheirOwnText();
     void timingWithRepetitionsReportsPerRepetition();
     void endingTimingWithoutStartDoesNothing();
@@ -132,6 +205,107 @@ void TestLogging::newestRowIsScrolledIntoView()
         const QRect row = list->visualItemRect(list->item(list->count() - 1));
         QVERIFY2(list->viewport()->rect().contains(row), qPrintable(QString("row %1 out of view").arg(i)));
     }
+}
+
+void TestLogging::newestRowIsInViewWhenTheShownLogIsPainted_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("burst");
+    QTest::addColumn<bool>("dockClosed");
+    QTest::addColumn<bool>("repaintedAtOnce");
+    QTest::newRow("a message per pass") << 300 << 1 << false << false;
+    QTest::newRow("bursts between passes") << 1000 << 100 << false << false;
+    QTest::newRow("one burst without events") << 2000 << 0 << false << false;
+    QTest::newRow("bursts into a closed dock") << 1000 << 100 << true << false;
+    QTest::newRow("one burst into a closed dock") << 2000 << 0 << true << false;
+    QTest::newRow("rows repainted before events run") << 1000 << 0 << false << true;
+}
+
+void TestLogging::newestRowIsInViewWhenTheShownLogIsPainted()
+{
+    QFETCH(int, count);
+    QFETCH(int, burst);
+    QFETCH(bool, dockClosed);
+    QFETCH(bool, repaintedAtOnce);
+    ShownLog log;
+    QVERIFY(QTest::qWaitForWindowExposed(&log.window));
+    if (dockClosed)
+        log.dock->close();
+    ShownLog::logInBursts(count - 1, burst);
+    QCOMPARE(log.dock->isHidden(), dockClosed);
+    WARNING("newest");
+    QVERIFY(log.dock->isVisible());
+    log.painted.rows.clear();
+    if (repaintedAtOnce) {
+        log.list()->viewport()->repaint();
+        QVERIFY(log.paintedNewestRow());
+    } else {
+        QTRY_VERIFY(log.paintedNewestRow());
+    }
+    QListWidget* list = log.list();
+    QCOMPARE(list->count(), count);
+    QCOMPARE(list->item(count - 1)->text(), QString("newest"));
+    const QRect newest = list->visualItemRect(list->item(count - 1));
+    QVERIFY(list->viewport()->rect().contains(newest));
+    QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+}
+
+void TestLogging::aBurstMeasuresOnlyItsOwnRows()
+{
+    // A burst of rows into a short log and into a long one, with the events
+    // let through as a build's progress does: the long log must not measure
+    // its older rows again.
+    auto measuresForBurstAfter = [](int rowsBefore) {
+        MeasureCountingStyle style;
+        ShownLog log(&style);
+        if (!QTest::qWaitForWindowExposed(&log.window))
+            return -1;
+        ShownLog::logInBursts(rowsBefore, 100);
+        QCoreApplication::processEvents();
+        style.measuredRows = 0;
+        ShownLog::logInBursts(50, 10);
+        if (!QTest::qWaitFor([&] { return log.paintedNewestRow(); }))
+            return -1;
+        return style.measuredRows;
+    };
+    const int shortLog = measuresForBurstAfter(50);
+    const int longLog = measuresForBurstAfter(2000);
+    QVERIFY2(shortLog > 0, "the rows were not measured through the list's style");
+    QCOMPARE(longLog, shortLog);
+}
+
+void TestLogging::rowsHaveTheSizesOfAPlainList()
+{
+    // Each row keeps its own size, wide and tall rows included, once the
+    // lists are shown, which logged rows may precede, and after the lists'
+    // font changes.
+    QWidget dock;
+    ListWidgetLogger logger(&dock);
+    QListWidget* log = logger.getListWidget();
+    QListWidget plain;
+    for (QListWidget* list : {log, &plain})
+        list->resize(200, 120);
+    const QStringList messages = {"short", QString(300, 'w'), "two\nlines", "last"};
+    for (const QString& message : messages) {
+        INFO(message);
+        plain.addItem(message);
+    }
+    auto compareRows = [&] {
+        for (int row = 0; row < messages.size(); ++row)
+            QCOMPARE(log->visualItemRect(log->item(row)).size(), plain.visualItemRect(plain.item(row)).size());
+        QVERIFY(log->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(log->horizontalScrollBar()->maximum(), plain.horizontalScrollBar()->maximum());
+    };
+    dock.show();
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    compareRows();
+    QFont larger = log->font();
+    larger.setPointSize(24);
+    log->setFont(larger);
+    plain.setFont(larger);
+    compareRows();
 }
 
 void TestLogging::timingsNestAndReportTheirOwnText()
