@@ -1286,6 +1286,9 @@ void MainWindow::raytrace()
     INFO("Hint: use the 'set raytracer::size [0x800]' command to set the dimensions. use 'set raytracer::samples "
          "10' to control quality.");
     const QImage image = raytraceLocked(false, 0, 0);
+    // A render refused or with nothing to render has said why in the log.
+    if (image.isNull())
+        return;
     PreviewWindow preview(this, image);
     preview.exec();
 }

@@ -142,7 +142,7 @@ double aspect(int numerator, int denominator)
 }
 } // namespace
 
-RayTracer::RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progressive)
+RayTracer::RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progressive, double maxGridBytes)
     : previewInViewer(progressive), engine(engine), width(engine->width()), height(engine->height()),
       maxThreads(QThread::idealThreadCount()), progressive(progressive), progressBox(progressBox)
 {
@@ -156,7 +156,7 @@ RayTracer::RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progre
         value.remove('[').remove(']');
         setParameter(command.first, value);
     }
-    buildGrid();
+    buildGrid(maxGridBytes);
     const QColor background = engine->getBackgroundColor();
     prototype.backgroundColor = Vector3f(background.red() / 255.0f, background.green() / 255.0f,
                                          background.blue() / 255.0f);
@@ -188,25 +188,52 @@ void RayTracer::takeFiniteObjects()
                     .arg(leftOut == 1 ? "object" : "objects"));
 }
 
-void RayTracer::buildGrid()
+void RayTracer::buildGrid(double maxGridBytes)
 {
     takeFiniteObjects();
     if (voxelSteps == 0) {
         voxelSteps = objects.size() < 10000 ? 35 : (objects.size() < 50000 ? 60 : 100);
         INFO(QString("Settings voxel steps to %1.").arg(voxelSteps));
     }
+    // Preparing may change an object's bounds, which the grid is laid over.
+    for (Object3D* object : objects)
+        object->prepareForRaytracing();
     Vector3f from, to;
     if (!objects.isEmpty())
         objects.first()->getBoundingBox(from, to);
     for (const Object3D* object : objects)
         object->expandBoundingBox(from, to);
-    prototype.voxelGrid = std::make_unique<VoxelStepper>(from, to, voxelSteps);
+    auto grid = std::make_unique<VoxelStepper>(from, to, voxelSteps);
+    if (!gridFits(*grid, maxGridBytes))
+        return;
     for (Object3D* object : objects)
-        prototype.voxelGrid->registerObject(object);
-    prototype.voxelGrid->finishRegistration();
+        grid->registerObject(object);
+    grid->finishRegistration();
+    prototype.voxelGrid = std::move(grid);
     prototype.setObjectCount(objects.size());
     for (int k = 0; k < objects.size(); k++)
         objects[k]->objectID = k;
+}
+
+bool RayTracer::gridFits(const VoxelStepper& grid, double maxGridBytes) const
+{
+    double entries = 0;
+    for (const Object3D* object : objects)
+        entries += grid.entryBound(object);
+    const double bytes = grid.peakBytes(entries);
+    if (bytes <= maxGridBytes)
+        return true;
+    const double megabyte = 1 << 20;
+    WARNING(QString("Not ray tracing: the voxel grid of %1 x %2 x %3 cells would list the objects %4 times and take "
+                    "%5 MB, more than the %6 MB it may take. Fewer voxel steps ('set raytracer::voxel-steps') "
+                    "need less.")
+                .arg(grid.getSteps(0))
+                .arg(grid.getSteps(1))
+                .arg(grid.getSteps(2))
+                .arg(QString::number(entries, 'f', 0))
+                .arg(QString::number(std::ceil(bytes / megabyte), 'f', 0))
+                .arg(QString::number(std::floor(maxGridBytes / megabyte), 'f', 0)));
+    return false;
 }
 
 void RayTracer::setParameter(QString key, QString value)
@@ -403,6 +430,9 @@ int RayTracer::workersWhoseSamplersFit() const
 
 QImage RayTracer::calculateImage(int w, int h)
 {
+    // A refused grid was reported when it was refused.
+    if (!prototype.voxelGrid)
+        return QImage();
     resolveSize(w, h);
     if (!sizeFits(w, h)) {
         ArgumentReader::warnOutOfRange("size", sizeText(w, h), sizeText(width, height));

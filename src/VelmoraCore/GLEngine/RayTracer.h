@@ -17,6 +17,7 @@ class AccumulationBuffer;
 class EngineWidget;
 class Object3D;
 class ProgressBox;
+class VoxelStepper;
 
 // Renders the viewer's objects into an image on several worker threads,
 // with the settings of the last build's "set raytracer::" statements. Lives
@@ -25,9 +26,18 @@ class ProgressBox;
 // change while the render runs.
 class RayTracer {
 public:
+    // The most memory the grid may take by default: 2 GB, which a machine
+    // of 8 GB holds next to the scene, the image and the desktop. A scene
+    // of many objects each over a few cells needs far less; only objects
+    // spread over very many cells come near it.
+    static constexpr double defaultMaxGridBytes = double(1 << 30) * 2;
+
     // `progressive`: show previews in the viewer while rendering, and render
-    // a sample layer at a time unless the settings say otherwise.
-    RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progressive);
+    // a sample layer at a time unless the settings say otherwise. A scene
+    // whose grid would take more than `maxGridBytes` is refused with a
+    // warning before the grid is allocated, and nothing is rendered.
+    RayTracer(EngineWidget* engine, ProgressBox* progressBox, bool progressive,
+              double maxGridBytes = defaultMaxGridBytes);
     RayTracer(const RayTracer&) = delete;
     RayTracer& operator=(const RayTracer&) = delete;
     // Joins any worker still running.
@@ -37,7 +47,7 @@ public:
     // refused with a warning that names it and the value kept.
     void setParameter(QString key, QString value);
     // A dimension of 0 is taken from the "size" setting or the viewer. Returns
-    // a null image when there is nothing to render.
+    // a null image when there is nothing to render or the scene was refused.
     QImage calculateImage(int width, int height);
     // Starts the workers and waits for them, keeping the window alive and
     // the progress box answering.
@@ -60,7 +70,10 @@ private:
     // The viewer's objects but those whose bounds are not finite, which are
     // reported.
     void takeFiniteObjects();
-    void buildGrid();
+    void buildGrid(double maxGridBytes);
+    // Whether listing the objects in the grid stays within maxGridBytes;
+    // warns when it does not.
+    bool gridFits(const VoxelStepper& grid, double maxGridBytes) const;
     // The size a render of width x height (0 = unset) comes out at.
     void resolveSize(int& width, int& height) const;
     bool progressiveBuffersFit(int width, int height) const;

@@ -19,15 +19,48 @@ constexpr float flatAxisThickness = 1e-3f;
 // this fraction of a cell, so that the cells on both sides list it.
 constexpr float boundaryTolerance = 1e-3f;
 constexpr double infinity = std::numeric_limits<double>::infinity();
+// No axis gets more cells than the largest grid has in all, so that their
+// product stays far below what an int counts.
+constexpr double maxCellsPerAxis = double(VoxelStepper::maxSteps) * VoxelStepper::maxSteps * VoxelStepper::maxSteps;
+// What the grid holds per cell: a byte telling whether it is filled and the
+// offset of its list, and, while the lists are packed, three counts more.
+constexpr double bytesPerCell = 1 + 4 * sizeof(unsigned);
+// What one listing of an object in a cell holds: a (cell, object) pair while
+// objects are registered, in a list that grows by doubling and so briefly
+// holds twice its size when it moves, or, while the lists are packed, that
+// pair and the packed pointer.
+constexpr double bytesPerEntry = 2 * sizeof(std::pair<int, Object3D*>);
 
 double min3(const double v[3])
 {
     return std::min(v[0], std::min(v[1], v[2]));
 }
+
+// Cells per axis for a box of these extents (all above 0): about steps^3
+// in all, each axis's share in proportion to its extent. The axes are shaped
+// shortest first: an axis too short for a cell of the ideal size gets one,
+// and the cells it leaves go to the longer axes; the longest takes what
+// remains, so that the product stays close to steps^3. An extent that is
+// not a number gets one cell.
+void shapeCells(const double extent[3], int steps, int counts[3])
+{
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [extent](int a, int b) { return extent[a] < extent[b]; });
+    double cells = double(steps) * steps * steps;
+    double volume = extent[0] * extent[1] * extent[2];
+    for (int i = 0; i < 3; i++) {
+        const int a = order[i];
+        const double side = std::pow(volume / cells, 1.0 / (3 - i));
+        const double wanted = std::round(extent[a] / side);
+        counts[a] = wanted >= 1 ? int(std::min(wanted, maxCellsPerAxis)) : 1;
+        cells /= counts[a];
+        volume /= extent[a];
+    }
+}
 } // namespace
 
-VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cellsPerAxis)
-    : steps(std::max(1, std::min(cellsPerAxis, maxSteps))), gridMin(gridMinimum)
+VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cellsPerSide)
+    : gridMin(gridMinimum)
 {
     Vector3f gridMax = gridMaximum;
     float largest = 0;
@@ -40,24 +73,38 @@ VoxelStepper::VoxelStepper(Vector3f gridMinimum, Vector3f gridMaximum, int cells
             gridMin[a] -= halfThickness;
             gridMax[a] += halfThickness;
         }
-    cellSize = (gridMax - gridMin) * (1.0f / steps);
+    double extent[3];
+    for (int a = 0; a < 3; a++)
+        extent[a] = double(gridMax[a]) - gridMin[a];
+    shapeCells(extent, std::max(1, std::min(cellsPerSide, maxSteps)), steps);
     for (int a = 0; a < 3; a++) {
+        cellSize[a] = float(extent[a] / steps[a]);
         low[a] = gridMin[a];
         high[a] = gridMax[a];
         size[a] = cellSize[a];
         inverseSize[a] = 1 / size[a];
     }
-    const std::size_t count = std::size_t(steps) * steps * steps;
     storage = std::make_shared<Cells>();
+}
+
+void VoxelStepper::allocateCells()
+{
+    const std::size_t count = std::size_t(cellCount());
     storage->filled.assign(count, 0);
     // Every cell starts as an empty list.
     storage->offsets.assign(count + 1, 0);
-    cacheStorage();
+}
+
+double VoxelStepper::peakBytes(double entries) const
+{
+    return double(cellCount()) * bytesPerCell + entries * bytesPerEntry;
 }
 
 void VoxelStepper::finishRegistration()
 {
     Cells& c = *storage;
+    if (c.filled.empty())
+        allocateCells();
     const std::size_t count = c.filled.size();
     // A counting sort by cell keeps each cell's objects in registration order.
     std::vector<unsigned> sizes(count + 1, 0);
@@ -89,33 +136,54 @@ void VoxelStepper::cacheStorage()
     filledArray = storage->filled.data();
 }
 
-void VoxelStepper::registerObject(Object3D* object)
+bool VoxelStepper::cellRange(const Object3D* object, int first[3], int end[3], Vector3f& widen) const
 {
-    object->prepareForRaytracing();
     Vector3f from, to;
     object->getBoundingBox(from, to);
-
-    int first[3], end[3];
-    Vector3f widen;
     for (int a = 0; a < 3; a++) {
         const double f = (double(from[a]) - gridMin[a]) / cellSize[a];
         const double t = (double(to[a]) - gridMin[a]) / cellSize[a];
         // Bounds that are not numbers cover no cell.
         if (!(f <= t))
-            return;
+            return false;
         // Clamped in floating point: a bound far outside the grid must not
         // overflow the integer index.
-        first[a] = int(std::max(0.0, std::min(double(steps), std::floor(f))));
-        end[a] = int(std::max(0.0, std::min(double(steps), std::ceil(t))));
-        if (end[a] <= first[a] && f >= 0 && f <= steps) {
+        first[a] = int(std::max(0.0, std::min(double(steps[a]), std::floor(f))));
+        end[a] = int(std::max(0.0, std::min(double(steps[a]), std::ceil(t))));
+        if (end[a] <= first[a] && f >= 0 && f <= steps[a]) {
             // No thickness, exactly on a boundary: rays crossing the
             // boundary walk the cells on both sides, so list it in both.
             first[a] = std::max(0, first[a] - 1);
-            end[a] = std::min(steps, end[a] + 1);
+            end[a] = std::min(steps[a], end[a] + 1);
             widen[a] = cellSize[a] * boundaryTolerance;
         }
+        if (end[a] <= first[a])
+            return false;
     }
+    return true;
+}
 
+double VoxelStepper::entryBound(const Object3D* object) const
+{
+    int first[3], end[3];
+    Vector3f widen;
+    if (!cellRange(object, first, end, widen))
+        return 0;
+    return double(end[0] - first[0]) * (end[1] - first[1]) * (end[2] - first[2]);
+}
+
+void VoxelStepper::registerObject(Object3D* object)
+{
+    int first[3], end[3];
+    Vector3f widen;
+    if (!cellRange(object, first, end, widen))
+        return;
+    if (storage->filled.empty())
+        allocateCells();
+    // The walks pack the lists again before they read them.
+    entryArray = nullptr;
+    offsetArray = nullptr;
+    filledArray = nullptr;
     for (int x = first[0]; x < end[0]; x++)
         for (int y = first[1]; y < end[1]; y++)
             for (int z = first[2]; z < end[2]; z++) {
@@ -133,7 +201,7 @@ void VoxelStepper::registerObject(Object3D* object)
 
 VoxelStepper::Cell VoxelStepper::setupRay(Vector3f start, Vector3f direction, double& cellExit)
 {
-    if (!storage->pending.empty())
+    if (!filledArray)
         finishRegistration();
     for (int a = 0; a < 3; a++) {
         rayStart[a] = start[a];
@@ -166,7 +234,7 @@ bool VoxelStepper::findEntry(double entry[3])
             entryCell[a] = 0;
             t = (low[a] - s[a]) / d[a];
         } else {
-            entryCell[a] = steps - 1;
+            entryCell[a] = steps[a] - 1;
             t = (high[a] - s[a]) / d[a];
         }
         double point[3];
@@ -190,7 +258,7 @@ void VoxelStepper::setupAxis(int a, double entry)
 {
     const double d = rayDirection[a];
     step[a] = d > 0 ? 1 : -1;
-    const int stride = a == 0 ? 1 : (a == 1 ? steps : steps * steps);
+    const int stride = a == 0 ? 1 : (a == 1 ? steps[0] : steps[0] * steps[1]);
     indexStep[a] = step[a] * stride;
     if (d == 0) {
         tDelta[a] = infinity;
@@ -208,27 +276,27 @@ VoxelStepper::Cell VoxelStepper::advance(double& cellExit)
     double tx = tMax[0], ty = tMax[1], tz = tMax[2];
     int cx = cell[0], cy = cell[1], cz = cell[2];
     int at = cellIndex;
-    const unsigned limit = unsigned(steps);
+    const unsigned limitX = unsigned(steps[0]), limitY = unsigned(steps[1]), limitZ = unsigned(steps[2]);
     bool inside;
     for (;;) {
         // Ties go to z over x and y, and to y over x.
         if (ty > tx && tz > tx) {
             cx += step[0];
-            inside = unsigned(cx) < limit;
+            inside = unsigned(cx) < limitX;
             if (!inside)
                 break;
             tx += tDelta[0];
             at += indexStep[0];
         } else if (!(ty > tx) && ty < tz) {
             cy += step[1];
-            inside = unsigned(cy) < limit;
+            inside = unsigned(cy) < limitY;
             if (!inside)
                 break;
             ty += tDelta[1];
             at += indexStep[1];
         } else {
             cz += step[2];
-            inside = unsigned(cz) < limit;
+            inside = unsigned(cz) < limitZ;
             if (!inside)
                 break;
             tz += tDelta[2];

@@ -36,17 +36,27 @@ public:
         Object3D* const* last = nullptr;
     };
 
-    // A box without extent on an axis is widened a little there, so that
-    // every cell has a size and a flat scene is still walked.
+    // About steps^3 cells in all, shaped to the box: more along its long
+    // axes and fewer along its short ones, so that the cells are close to
+    // cubes and an object of a long, thin scene lies in a few of them. A box
+    // without extent on an axis is widened a little there, so that every
+    // cell has a size and a flat scene is still walked. The cells are
+    // allocated once an object is registered or the walks begin.
     VoxelStepper(Math::Vector3f gridMin, Math::Vector3f gridMax, int steps);
     // Shares the cells, which must be complete (finishRegistration) by then:
     // from the first copy on they are only read.
     VoxelStepper(const VoxelStepper& other) = default;
     VoxelStepper& operator=(const VoxelStepper&) = delete;
 
-    // Prepares the object for ray tracing and lists it in every cell of its
+    // Lists the object, prepared for ray tracing, in every cell of its
     // bounding box range that it overlaps. GUI thread, before any walk.
     void registerObject(Object3D* object);
+    // The most cells registering the object can list it in: those of its
+    // bounding box range, counted without allocating anything.
+    double entryBound(const Object3D* object) const;
+    // What the grid takes in memory at its peak when it lists objects this
+    // many times in all: its cells, and the lists while they are packed.
+    double peakBytes(double entries) const;
     // Packs the lists into one array that the walks read; the first walk
     // does it when nobody did. The ray tracer calls it before it makes the
     // copies for its workers.
@@ -59,11 +69,12 @@ public:
     // The next non-empty cell of the walk, or an empty one at the grid's edge.
     Cell advance(double& cellExit);
 
-    // The most cells per axis a grid may have: 400^3 cells still fit in
+    // The most "voxel-steps" a grid may have: 400^3 cells still fit in
     // memory next to a large scene.
     static constexpr int maxSteps = 400;
 
-    int getSteps() const { return steps; }
+    // Cells along an axis.
+    int getSteps(int axis) const { return steps[axis]; }
     // Where the current ray entered the grid; 0 when it started inside.
     double getTStart() const { return tStart; }
     // The cell the walk is in, per axis.
@@ -72,7 +83,13 @@ public:
     Cell cellAt(int x, int y, int z) const { return cellOfIndex(index(x, y, z)); }
 
 private:
-    int index(int x, int y, int z) const { return x + steps * (y + steps * z); }
+    int index(int x, int y, int z) const { return x + steps[0] * (y + steps[1] * z); }
+    int cellCount() const { return steps[0] * steps[1] * steps[2]; }
+    // The cells of the object's bounding box range, per axis from first up
+    // to end; false when it covers none. `widen` is how much the cells are
+    // widened when the object is tested against them.
+    bool cellRange(const Object3D* object, int first[3], int end[3], Math::Vector3f& widen) const;
+    void allocateCells();
     // The walk's set-up for one axis, from the point where the ray enters.
     void setupAxis(int axis, double entry);
     // Finds where a ray starting outside meets the grid's faces; false when
@@ -83,7 +100,7 @@ private:
         const double relative = (coordinate - low[axis]) * inverseSize[axis];
         // Compared before converting, so that a point far outside cannot
         // overflow the index; not-a-number fails both tests.
-        if (!(relative >= 0 && relative < steps))
+        if (!(relative >= 0 && relative < steps[axis]))
             return false;
         result = int(relative);
         return true;
@@ -97,7 +114,7 @@ private:
     int step[3] = {1, 1, 1};
     int cell[3] = {0, 0, 0};
     double rayStart[3], rayDirection[3];
-    int steps;
+    int steps[3];
     Math::Vector3f gridMin;
     Math::Vector3f cellSize;
     // gridMin and cellSize as the walk's arithmetic reads them, by axis.
@@ -119,7 +136,8 @@ private:
         std::vector<unsigned char> filled;
     };
     std::shared_ptr<Cells> storage;
-    // Read on every step of a walk, without going through the shared pointer.
+    // Read on every step of a walk, without going through the shared
+    // pointer; null until the lists are packed.
     Object3D* const* entryArray = nullptr;
     const unsigned* offsetArray = nullptr;
     const unsigned char* filledArray = nullptr;

@@ -319,6 +319,14 @@ void TestScriptBuilder::failedWritesAreLoggedAndTold_data()
         << "Builder.templateRenderToFile('test.rendertemplate', 'missing/scene.txt', false);"
         << QStringList{"Cannot write file $DIR/missing/scene.txt: No such file or directory.",
                        "Script completed, but 1 file could not be written."};
+    // One box over 400^3 cells: the grid would need more memory than it may take.
+    QTest::newRow("ray trace refused for its grid")
+        << "Builder.append('set raytracer::voxel-steps 400'); Builder.build(); Builder.raytraceToFile('b.png', false);"
+        << QStringList{"Not ray tracing: the voxel grid of 400 x 400 x 400 cells would list the objects 64000000 "
+                       "times and take 2991 MB, more than the 2048 MB it may take. Fewer voxel steps ('set "
+                       "raytracer::voxel-steps') need less.",
+                       "Failed to save: $DIR/b.png (The image is empty)",
+                       "Script completed, but 1 file could not be written."};
     QTest::newRow("two of them")
         << "Builder.renderToFile('missing/a.png', false); Builder.raytraceToFile('missing/b.png', false);"
         << QStringList{"Failed to save: $DIR/missing/a.png (No such file or directory)",

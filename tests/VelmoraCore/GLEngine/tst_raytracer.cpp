@@ -131,6 +131,10 @@ private slots:
     void deepestMirrorChainInAClosedRoom();
     void objectsWithoutFiniteBoundsAreLeftOut_data();
     void objectsWithoutFiniteBoundsAreLeftOut();
+    void rowRendersAsWithOneCell_data();
+    void rowRendersAsWithOneCell();
+    void gridBeyondItsMemoryIsRefused_data();
+    void gridBeyondItsMemoryIsRefused();
 
     void settings_data();
     void settings();
@@ -378,6 +382,79 @@ void TestRayTracer::objectsWithoutFiniteBoundsAreLeftOut()
     VERIFY_PIXEL(image.pixel(centre), scaled(frontColour, litFace));
     QCOMPARE(image.pixel(0, 0), qRgb(30, 30, 30));
     QCOMPARE(log.warnings(), QStringList{warning});
+}
+
+void TestRayTracer::rowRendersAsWithOneCell_data()
+{
+    QTest::addColumn<Vector3f>("first");
+    QTest::addColumn<Vector3f>("next");
+    QTest::newRow("along x") << Vector3f(-15, -0.3f, -1) << Vector3f(1, 0, 0);
+    QTest::newRow("along y") << Vector3f(-0.3f, -15, -1) << Vector3f(0, 1, 0);
+    QTest::newRow("along z, away from the camera") << Vector3f(-0.3f, -0.3f, -1) << Vector3f(0, 0, -1);
+}
+
+// The grid only narrows which objects a ray tests: a long, thin scene,
+// whose cells are long across and short along it, renders the same as
+// with one cell that lists every object.
+void TestRayTracer::rowRendersAsWithOneCell()
+{
+    QFETCH(Vector3f, first);
+    QFETCH(Vector3f, next);
+    for (int i = 0; i < 31; i++) {
+        const Vector3f low = first + next * float(i);
+        if (i % 2 == 0)
+            addBox(low, low + Vector3f(0.6f, 0.6f, 0.6f), Vector3f(0.2f + 0.02f * i, 0.5f, 0.8f));
+        else
+            viewer->addObject(new Sphere(low + Vector3f(0.3f, 0.3f, 0.3f), 0.35f));
+    }
+    // Occlusion and shadow rays cross the row in every direction.
+    auto settings = [](const char* steps) {
+        RaytracerCommandList list = commands({{"samples", "1"}, {"ambient-occlusion-samples", "1"},
+                                              {"light", "3,20,10"}, {"max-threads", "1"}});
+        if (steps)
+            list.append(qMakePair(QString("voxel-steps"), QString(steps)));
+        return list;
+    };
+    const QImage shaped = render(settings(nullptr));
+    const QImage oneCell = render(settings("1"));
+    QCOMPARE(shaped.size(), QSize(viewerWidth, viewerHeight));
+    QVERIFY(shaped.pixel(centre) != qRgb(30, 30, 30));
+    QVERIFY(shaped == oneCell);
+}
+
+void TestRayTracer::gridBeyondItsMemoryIsRefused_data()
+{
+    QTest::addColumn<bool>("oneBoxOverAll");
+    QTest::addColumn<QString>("warning");
+    // 100 x 100 x 100 cells take 17 MB; 20 MB hold them and a few listings
+    // each of eight small boxes, but not one box listed in every cell.
+    QTest::newRow("small boxes fit") << false << QString();
+    QTest::newRow("one box over every cell")
+        << true
+        << "Not ray tracing: the voxel grid of 100 x 100 x 100 cells would list the objects 1000000 times and take "
+           "47 MB, more than the 20 MB it may take. Fewer voxel steps ('set raytracer::voxel-steps') need less.";
+}
+
+void TestRayTracer::gridBeyondItsMemoryIsRefused()
+{
+    QFETCH(bool, oneBoxOverAll);
+    QFETCH(QString, warning);
+    if (oneBoxOverAll)
+        addBox(Vector3f(-10, -10, -10), Vector3f(10, 10, 10), frontColour);
+    else
+        for (float x : {-10.0f, 9.0f})
+            for (float y : {-10.0f, 9.0f})
+                for (float z : {-10.0f, 9.0f})
+                    addBox(Vector3f(x, y, z), Vector3f(x + 1, y + 1, z + 1), frontColour);
+    viewer->setRaytracerCommands(commands({{"voxel-steps", "100"}, {"samples", "1"}}));
+    CapturingLogger log;
+    RayTracer tracer(viewer, progressBox, false, 20 << 20);
+    const QImage image = tracer.calculateImage(0, 0);
+    QCOMPARE(log.warnings(), warning.isEmpty() ? QStringList() : QStringList{warning});
+    QCOMPARE(image.isNull(), oneBoxOverAll);
+    // A refused render never starts: the box stays as it was.
+    QCOMPARE(log.infos().filter("Starting ").isEmpty(), oneBoxOverAll);
+    QVERIFY(!progressBox->running);
 }
 
 void TestRayTracer::settings_data()

@@ -39,10 +39,9 @@ int cellsListing(VoxelStepper& grid, const Object3D* object)
 {
     grid.finishRegistration();
     int count = 0;
-    const int n = grid.getSteps();
-    for (int x = 0; x < n; x++)
-        for (int y = 0; y < n; y++)
-            for (int z = 0; z < n; z++)
+    for (int x = 0; x < grid.getSteps(0); x++)
+        for (int y = 0; y < grid.getSteps(1); y++)
+            for (int z = 0; z < grid.getSteps(2); z++)
                 count += grid.cellAt(x, y, z).size() == 1 && grid.cellAt(x, y, z).front() == object;
     return count;
 }
@@ -58,8 +57,12 @@ bool listed(VoxelStepper& grid, int x, int y, int z)
 class TestVoxelGrid : public QObject {
     Q_OBJECT
 private slots:
+    void cellsAreShapedToTheBox_data();
+    void cellsAreShapedToTheBox();
     void walks_data();
     void walks();
+    void longGridWalksAndListsByItsOwnCounts_data();
+    void longGridWalksAndListsByItsOwnCounts();
     void onlyFilledCellsAreVisited();
     void boxesAreListedInTheCellsTheyOverlap();
     void sphereIsLeftOutOfCornerCells();
@@ -69,6 +72,32 @@ private slots:
     void gridWithoutExtent();
     void objectWithoutNumericBoundsIsNotListed();
 };
+
+void TestVoxelGrid::cellsAreShapedToTheBox_data()
+{
+    QTest::addColumn<Vector3f>("extent");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QVector<int>>("cells");
+    QTest::newRow("a cube: steps on every axis") << Vector3f(10, 10, 10) << 10 << QVector<int>{10, 10, 10};
+    // 1000 cells of 0.4 x 0.5 x 0.5, where equal counts would make them 10 x 0.1 x 0.1.
+    QTest::newRow("a row along x") << Vector3f(100, 1, 1) << 10 << QVector<int>{250, 2, 2};
+    QTest::newRow("a row along z") << Vector3f(1, 1, 100) << 10 << QVector<int>{2, 2, 250};
+    QTest::newRow("a plank") << Vector3f(40, 10, 2.5f) << 20 << QVector<int>{80, 20, 5};
+    QTest::newRow("flat in z: one cell across") << Vector3f(10, 10, 0) << 10 << QVector<int>{32, 31, 1};
+    QTest::newRow("a point, as an empty scene has") << Vector3f(0, 0, 0) << 10 << QVector<int>{10, 10, 10};
+    QTest::newRow("one cell") << Vector3f(100, 1, 1) << 1 << QVector<int>{1, 1, 1};
+    QTest::newRow("longer than the cells in all: one row of them")
+        << Vector3f(1e9f, 1, 1) << VoxelStepper::maxSteps << QVector<int>{64000000, 1, 1};
+}
+
+void TestVoxelGrid::cellsAreShapedToTheBox()
+{
+    QFETCH(Vector3f, extent);
+    QFETCH(int, steps);
+    QFETCH(QVector<int>, cells);
+    const VoxelStepper grid(Vector3f(-1, 2, 3), Vector3f(-1, 2, 3) + extent, steps);
+    QCOMPARE((QVector<int>{grid.getSteps(0), grid.getSteps(1), grid.getSteps(2)}), cells);
+}
 
 void TestVoxelGrid::walks_data()
 {
@@ -128,6 +157,37 @@ void TestVoxelGrid::walks()
         QCOMPARE(exits.first(), firstExit);
 }
 
+void TestVoxelGrid::longGridWalksAndListsByItsOwnCounts_data()
+{
+    QTest::addColumn<Vector3f>("start");
+    QTest::addColumn<Vector3f>("direction");
+    QTest::addColumn<QStringList>("cells");
+    // Over (0,0,0)..(16,2,2): 16 x 2 x 2 unit cells, a sphere in cell 13 1 0
+    // and one in cell 3 0 1.
+    QTest::newRow("along x through the first") << Vector3f(-1, 1.5f, 0.5f) << Vector3f(1, 0, 0)
+                                               << QStringList{"13 1 0"};
+    QTest::newRow("along x through the second") << Vector3f(20, 0.5f, 1.5f) << Vector3f(-1, 0, 0)
+                                                << QStringList{"3 0 1"};
+    QTest::newRow("along y") << Vector3f(13.5f, -1, 0.5f) << Vector3f(0, 1, 0) << QStringList{"13 1 0"};
+    QTest::newRow("along z") << Vector3f(3.5f, 0.5f, 5) << Vector3f(0, 0, -1) << QStringList{"3 0 1"};
+    QTest::newRow("along x beside both") << Vector3f(-1, 0.5f, 0.5f) << Vector3f(1, 0, 0) << QStringList();
+}
+
+void TestVoxelGrid::longGridWalksAndListsByItsOwnCounts()
+{
+    QFETCH(Vector3f, start);
+    QFETCH(Vector3f, direction);
+    QFETCH(QStringList, cells);
+    VoxelStepper grid(Vector3f(0, 0, 0), Vector3f(16, 2, 2), 4);
+    QCOMPARE((QVector<int>{grid.getSteps(0), grid.getSteps(1), grid.getSteps(2)}), (QVector<int>{16, 2, 2}));
+    Sphere first(Vector3f(13.5f, 1.5f, 0.5f), 0.3f), second(Vector3f(3.5f, 0.5f, 1.5f), 0.3f);
+    grid.registerObject(&first);
+    grid.registerObject(&second);
+    QCOMPARE(walk(grid, start, direction), cells);
+    QCOMPARE(cellsListing(grid, &first), 1);
+    QVERIFY(listed(grid, 13, 1, 0) && listed(grid, 3, 0, 1));
+}
+
 void TestVoxelGrid::onlyFilledCellsAreVisited()
 {
     VoxelStepper grid(Vector3f(0, 0, 0), Vector3f(10, 10, 10), 10);
@@ -146,6 +206,7 @@ void TestVoxelGrid::boxesAreListedInTheCellsTheyOverlap()
     Box inside(Vector3f(2.5f, 2.5f, 2.5f), Vector3f(2, 0, 0), Vector3f(0, 2, 0), Vector3f(0, 0, 2));
     grid.registerObject(&inside);
     QCOMPARE(cellsListing(grid, &inside), 27);
+    QCOMPARE(grid.entryBound(&inside), 27.0);
 
     // Exactly on boundaries: the cells it only touches do not list it.
     VoxelStepper aligned(Vector3f(0, 0, 0), Vector3f(10, 10, 10), 10);
@@ -169,6 +230,8 @@ void TestVoxelGrid::sphereIsLeftOutOfCornerCells()
                 QVERIFY2(!listed(grid, x, y, z), qPrintable(QString("%1 %2 %3").arg(x).arg(y).arg(z)));
     QVERIFY(listed(grid, 4, 4, 4) && listed(grid, 3, 4, 4) && listed(grid, 5, 6, 5));
     QCOMPARE(cellsListing(grid, &sphere), 64 - 8);
+    // The bound counts the whole range, before the overlaps are tested.
+    QCOMPARE(grid.entryBound(&sphere), 64.0);
 }
 
 void TestVoxelGrid::flatObjectsOnCellBoundariesAreListed_data()
@@ -229,6 +292,7 @@ void TestVoxelGrid::objectWithoutNumericBoundsIsNotListed()
     Sphere far(Vector3f(1e30f, 5, 5), 1);
     grid.registerObject(&far);
     QCOMPARE(cellsListing(grid, &broken) + cellsListing(grid, &far), 0);
+    QCOMPARE(grid.entryBound(&broken) + grid.entryBound(&far), 0.0);
 }
 
 QTEST_APPLESS_MAIN(TestVoxelGrid)

@@ -183,6 +183,8 @@ private slots:
     void raytraceFinalShowsThePreview();
     void raytraceInWindowShowsTheImageUntilTheViewChanges();
     void renderLocksTheWindowButTheProgressBox();
+    void refusedRenderLeavesTheWindowWorking_data();
+    void refusedRenderLeavesTheWindowWorking();
     void noCommandActsDuringARender_data();
     void noCommandActsDuringARender();
     void closingDuringARenderIsRefusedWithANotice_data();
@@ -364,6 +366,30 @@ void TestRaytraceCommands::raytraceInWindowShowsTheImageUntilTheViewChanges()
     QVERIFY(fixture.log.infos().contains("Using progressive stratification (renders 1 ray layer at a time)"));
     QVERIFY(!box->running);
     QCOMPARE(box->button->text(), QString("Raytrace (in Window)"));
+}
+
+void TestRaytraceCommands::refusedRenderLeavesTheWindowWorking_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("final") << "&Raytrace (Final)";
+    QTest::newRow("in the window") << "&Raytrace (in Window)";
+}
+
+void TestRaytraceCommands::refusedRenderLeavesTheWindowWorking()
+{
+    QFETCH(QString, command);
+    WindowFixture fixture;
+    // One box over 400^3 cells: its grid would take more memory than it may.
+    build(fixture, "set raytracer::voxel-steps 400\nbox");
+    QObject owner;
+    auto* preview = new DialogAnswerer([](QWidget* dialog) { dialog->close(); }, 5000, &owner);
+    menuEntry(fixture.window, "&Render", command)->trigger();
+    QVERIFY2(!preview->answered(), "a refused render shows no preview");
+    QCOMPARE(fixture.log.warnings().filter("Not ray tracing: the voxel grid of 400 x 400 x 400 cells").size(), 1);
+    QVERIFY(!fixture.window->getEngine()->isShowingImage());
+    QVERIFY(!fixture.window->getProgressBox()->running);
+    QVERIFY(fixture.window->menuBar()->isEnabled() && fixture.editor()->isEnabled());
+    QVERIFY(menuEntry(fixture.window, "&Render", command)->isEnabled());
 }
 
 void TestRaytraceCommands::renderLocksTheWindowButTheProgressBox()
