@@ -23,7 +23,6 @@
 #include "VelmoraCore/Logging/ListWidgetLogger.h"
 #include "VelmoraCore/Logging/Logging.h"
 
-#include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -1351,11 +1350,13 @@ void switchOn(QList<QPointer<Item>>& switchedOff, Set set)
     switchedOff.clear();
 }
 
-// The button of a toolbar too short for all it holds: checked, it opens
-// the toolbar to show the rest. Null for a toolbar that has none.
-QAbstractButton* extensionButton(QToolBar* bar)
+// The toolbar that holds `widget`, or null.
+QToolBar* toolBarOf(QWidget* widget)
 {
-    return bar->findChild<QAbstractButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+    for (; widget; widget = widget->parentWidget())
+        if (auto* bar = qobject_cast<QToolBar*>(widget))
+            return bar;
+    return nullptr;
 }
 
 } // namespace
@@ -1367,7 +1368,7 @@ void MainWindow::disableAllExcept(QWidget* keep)
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
-    keepInView(keep, widgets);
+    makeRoomFor(keep);
     // A widget switched off for a reason of its own (a tab bar's scroll
     // button at the end) stays off afterwards.
     switchOff(
@@ -1393,28 +1394,54 @@ void MainWindow::enableAllWidgets()
     switchOn(disabledActions, &QAction::setEnabled);
     switchOn(immovableToolBars, &QToolBar::setMovable);
     switchOn(unfloatableToolBars, &QToolBar::setFloatable);
-    if (openedExtension && openedExtension->isChecked())
-        openedExtension->click();
-    openedExtension.clear();
+    putBackToolBar();
     locked = false;
     if (statusBar()->currentMessage() == renderRunningNotice())
         statusBar()->clearMessage();
     restoreFocus();
 }
 
-void MainWindow::keepInView(QWidget* keep, QList<QWidget*>& toSwitchOff)
+void MainWindow::makeRoomFor(QWidget* keep)
 {
-    QToolBar* bar = nullptr;
-    for (QWidget* widget = keep; widget && !bar; widget = widget->parentWidget())
-        bar = qobject_cast<QToolBar*>(widget);
-    QAbstractButton* extension = bar ? extensionButton(bar) : nullptr;
-    if (!extension)
+    QToolBar* bar = toolBarOf(keep);
+    // In full screen every toolbar is away, and Escape brings them back.
+    if (!bar || fullScreenEnabled)
         return;
-    toSwitchOff.removeAll(extension);
-    if (extension->isVisible() && !keep->isVisible() && !extension->isChecked()) {
-        extension->click();
-        openedExtension = extension;
+    roomMadeIn = bar;
+    if (bar->isHidden()) {
+        bar->show();
+        toolBarShownForLock = true;
     }
+    layout()->activate();
+    if (keep->isVisible())
+        return;
+    // What does not fit waits behind the toolbar's extension button, which
+    // the lock switches off. The rest of the toolbar is switched off too:
+    // with only `keep` left, on a line of its own, it fits any window.
+    if (!bar->isFloating() && !toolBarBreak(bar)) {
+        insertToolBarBreak(bar);
+        breakInsertedForLock = true;
+    }
+    for (QAction* action : bar->actions()) {
+        if (bar->widgetForAction(action) == keep || !action->isVisible())
+            continue;
+        action->setVisible(false);
+        actionsHiddenForLock.append(action);
+    }
+}
+
+void MainWindow::putBackToolBar()
+{
+    for (const QPointer<QAction>& action : actionsHiddenForLock)
+        if (action)
+            action->setVisible(true);
+    actionsHiddenForLock.clear();
+    if (roomMadeIn && breakInsertedForLock)
+        removeToolBarBreak(roomMadeIn);
+    if (roomMadeIn && toolBarShownForLock)
+        roomMadeIn->hide();
+    breakInsertedForLock = toolBarShownForLock = false;
+    roomMadeIn.clear();
 }
 
 void MainWindow::rememberFocus()

@@ -16,7 +16,6 @@
 
 #include <memory>
 
-class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QDockWidget;
@@ -229,10 +228,12 @@ private:
     // away for good: every lock of the window gives it back on unlocking,
     // so that the next key the user types or the next shortcut is not lost.
     void rememberFocus();
-    // On a toolbar too short for it, `keep` waits behind the toolbar's
-    // extension button: the lock opens the toolbar to show it and leaves
-    // the button usable, as the toolbar closes when the pointer leaves it.
-    void keepInView(QWidget* keep, QList<QWidget*>& toSwitchOff);
+    // Shows the toolbar that holds `keep` with `keep` whole for as long as
+    // the window is locked: shown again if the user had closed it, and, too
+    // short for all it holds, with nothing but `keep` on a line of its own.
+    // putBackToolBar undoes it.
+    void makeRoomFor(QWidget* keep);
+    void putBackToolBar();
     void restoreFocus();
     void noteActivation(QWindow* window);
     void noteKeyboardOwner(QWidget* old, QWidget* now);
@@ -249,7 +250,10 @@ private:
     QList<QPointer<QAction>> disabledActions;
     QList<QPointer<QToolBar>> immovableToolBars;
     QList<QPointer<QToolBar>> unfloatableToolBars;
-    QPointer<QAbstractButton> openedExtension;
+    QPointer<QToolBar> roomMadeIn;
+    bool toolBarShownForLock = false;
+    bool breakInsertedForLock = false;
+    QList<QPointer<QAction>> actionsHiddenForLock;
     // While set, every command that changes the scene or the tabs returns at
     // once, however it is called: a render's workers read the scene, and a
     // switched-off action still emits triggered() when code triggers it.

@@ -22,14 +22,15 @@ ProgressBox::ProgressBox(QWidget* parent)
     progressBar = new QProgressBar(this);
     layout->addWidget(button);
     layout->addWidget(progressBar);
-    // A bar that took its room only when shown would push Cancel past the
-    // end of a floating toolbar, behind its disabled extension button.
-    QSizePolicy barPolicy = progressBar->sizePolicy();
-    barPolicy.setRetainSizeWhenHidden(true);
-    progressBar->setSizePolicy(barPolicy);
     button->installEventFilter(this);
     connect(button, &QPushButton::clicked, this, &ProgressBox::setCanceled);
     stopRunning();
+    // Running, Cancel and the bar share the room of the start button, the
+    // bar taking what Cancel leaves: a box that grew would push Cancel past
+    // the end of a toolbar that showed the start button whole, behind its
+    // switched-off extension button.
+    progressBar->setSizePolicy(QSizePolicy::Ignored, progressBar->sizePolicy().verticalPolicy());
+    setFixedWidth(sizeHint().width());
 }
 
 void ProgressBox::setCanceled()

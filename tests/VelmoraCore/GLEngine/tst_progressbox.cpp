@@ -1,6 +1,7 @@
 #include "VelmoraCore/GLEngine/ProgressBox.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -116,20 +117,29 @@ void TestProgressBox::progressIsAPercentageOfJobs()
 }
 
 // On a toolbar that holds the idle box and no more, a box that grew when
-// running would hide its Cancel.
+// running would hide its Cancel. Layouts give the box what its layout item
+// asks for; running, Cancel must show whole within it, beside the bar.
 void TestProgressBox::runningTakesNoMoreRoomThanIdle()
 {
     ProgressBox box(nullptr);
     box.show();
-    const QSize idle = box.sizeHint();
+    const QSize idle = QWidgetItem(&box).sizeHint();
     box.startRunning();
     box.setProgress(1, 2);
-    QVERIFY2(box.sizeHint().width() <= idle.width() && box.sizeHint().height() <= idle.height(),
+    box.layout()->activate();
+    const QSize running = QWidgetItem(&box).sizeHint();
+    QVERIFY2(running.width() <= idle.width() && running.height() <= idle.height(),
              qPrintable(QString("idle %1x%2, running %3x%4")
                             .arg(idle.width())
                             .arg(idle.height())
-                            .arg(box.sizeHint().width())
-                            .arg(box.sizeHint().height())));
+                            .arg(running.width())
+                            .arg(running.height())));
+    box.resize(running);
+    box.layout()->activate();
+    QVERIFY(box.rect().contains(box.button->geometry()));
+    QVERIFY(box.rect().contains(box.progressBar->geometry()));
+    QVERIFY(box.button->width() >= box.button->sizeHint().width());
+    QVERIFY(!box.button->geometry().intersects(box.progressBar->geometry()));
 }
 
 // A double click on the start button would cancel the render it started,

@@ -654,18 +654,23 @@ void TestRaytraceCommands::rightClickOpensNoMenuDuringARender()
 void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays_data()
 {
     QTest::addColumn<bool>("floating");
+    QTest::addColumn<bool>("closedByTheUser");
     QTest::addColumn<int>("windowWidth");
-    QTest::newRow("floating") << true << 1024;
-    QTest::newRow("docked in a narrow window") << false << 800;
+    QTest::newRow("floating") << true << false << 1024;
+    QTest::newRow("docked in a narrow window") << false << false << 800;
+    QTest::newRow("docked in the narrowest window") << false << false << 1;
+    QTest::newRow("closed by the user") << false << true << 1024;
 }
 
 // Floating, the Render toolbar is a window of its own, as big as it was
 // when it left the window; docked in a narrow window, it keeps what does
-// not fit behind its extension button. Cancel must show whole in both, and
-// neither a drag nor the window manager's close may take it away.
+// not fit behind its extension button; and the user may have closed it.
+// Cancel must show whole in each, and neither a drag nor the window
+// manager's close may take it away.
 void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays()
 {
     QFETCH(bool, floating);
+    QFETCH(bool, closedByTheUser);
     QFETCH(int, windowWidth);
     WindowFixture fixture;
     MainWindow* window = fixture.window;
@@ -676,7 +681,10 @@ void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays()
     QVERIFY(bar);
     if (floating)
         QVERIFY(dragOffTheWindow(window, bar));
-    QTRY_COMPARE(box->isVisible(), floating);
+    if (closedByTheUser)
+        bar->hide();
+    const bool shownBefore = floating || (windowWidth > 1000 && !closedByTheUser);
+    QTRY_COMPARE(box->isVisible(), shownBefore);
 
     bool cancelWhole = false;
     bool closed = true;
@@ -696,7 +704,8 @@ void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays()
     QVERIFY(held);
     for (QToolBar* other : window->findChildren<QToolBar*>())
         QVERIFY(other->isMovable() && other->isFloatable());
-    QTRY_COMPARE(box->isVisible(), floating);
+    QTRY_COMPARE(box->isVisible(), shownBefore);
+    QCOMPARE(bar->isHidden(), closedByTheUser);
     QVERIFY(bar->close());
 }
 
