@@ -31,6 +31,21 @@ function(ramifex_add_test name)
   endif()
 endfunction()
 
+# One benchmark program, built with the project but never run as a test.
+#   ramifex_add_bench(bench_name SOURCES a.cpp ... LIBS target ...)
+# Left out when a library of the project that it links is not built.
+function(ramifex_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  foreach(lib IN LISTS ARG_LIBS)
+    if(lib MATCHES "^(ramifex|velmora)_" AND NOT TARGET ${lib})
+      return()
+    endif()
+  endforeach()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  ramifex_warnings(${name})
+endfunction()
+
 # Adds every folder below `dir` that holds a CMakeLists.txt, so that a new
 # area needs no edit of a shared list. Only leaf folders hold one.
 function(ramifex_add_subfolders dir)
