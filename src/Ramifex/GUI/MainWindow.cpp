@@ -501,6 +501,10 @@ void MainWindow::toggleFullScreen()
         for (QWidget* widget : chrome)
             widget->show();
         tabBar->show();
+        // Left during a render, the window shows the toolbars again, and
+        // with them the way to cancel it.
+        if (locked)
+            makeRoomFor(keptThroughLock);
     }
 }
 
@@ -1365,6 +1369,7 @@ void MainWindow::disableAllExcept(QWidget* keep)
 {
     rememberFocus();
     locked = true;
+    keptThroughLock = keep;
     QList<QWidget*> widgets = findChildren<QWidget*>();
     for (QWidget* widget = keep; widget; widget = widget->parentWidget())
         widgets.removeAll(widget);
@@ -1404,8 +1409,8 @@ void MainWindow::enableAllWidgets()
 void MainWindow::makeRoomFor(QWidget* keep)
 {
     QToolBar* bar = toolBarOf(keep);
-    // In full screen every toolbar is away, and Escape brings them back.
-    if (!bar || fullScreenEnabled)
+    // In full screen every toolbar is away, until Escape brings them back.
+    if (!bar || fullScreenEnabled || roomMadeIn)
         return;
     roomMadeIn = bar;
     if (bar->isHidden()) {

@@ -250,6 +250,7 @@ private:
     QList<QPointer<QAction>> disabledActions;
     QList<QPointer<QToolBar>> immovableToolBars;
     QList<QPointer<QToolBar>> unfloatableToolBars;
+    QPointer<QWidget> keptThroughLock;
     QPointer<QToolBar> roomMadeIn;
     bool toolBarShownForLock = false;
     bool breakInsertedForLock = false;

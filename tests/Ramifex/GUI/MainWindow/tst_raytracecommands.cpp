@@ -656,22 +656,25 @@ void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays_data()
     QTest::addColumn<bool>("floating");
     QTest::addColumn<bool>("closedByTheUser");
     QTest::addColumn<int>("windowWidth");
-    QTest::newRow("floating") << true << false << 1024;
-    QTest::newRow("docked in a narrow window") << false << false << 800;
-    QTest::newRow("docked in the narrowest window") << false << false << 1;
-    QTest::newRow("closed by the user") << false << true << 1024;
+    QTest::addColumn<bool>("fromFullScreen");
+    QTest::newRow("floating") << true << false << 1024 << false;
+    QTest::newRow("docked in a narrow window") << false << false << 800 << false;
+    QTest::newRow("docked in the narrowest window") << false << false << 1 << false;
+    QTest::newRow("closed by the user") << false << true << 1024 << false;
+    QTest::newRow("narrowest, back from full screen") << false << false << 1 << true;
 }
 
 // Floating, the Render toolbar is a window of its own, as big as it was
 // when it left the window; docked in a narrow window, it keeps what does
-// not fit behind its extension button; and the user may have closed it.
-// Cancel must show whole in each, and neither a drag nor the window
-// manager's close may take it away.
+// not fit behind its extension button; the user may have closed it; and
+// full screen hides it until Escape. Cancel must show whole in each, and
+// neither a drag nor the window manager's close may take it away.
 void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays()
 {
     QFETCH(bool, floating);
     QFETCH(bool, closedByTheUser);
     QFETCH(int, windowWidth);
+    QFETCH(bool, fromFullScreen);
     WindowFixture fixture;
     MainWindow* window = fixture.window;
     window->resize(windowWidth, window->height());
@@ -685,13 +688,17 @@ void TestRaytraceCommands::cancelShowsWholeAndItsToolBarStays()
         bar->hide();
     const bool shownBefore = floating || (windowWidth > 1000 && !closedByTheUser);
     QTRY_COMPARE(box->isVisible(), shownBefore);
+    if (fromFullScreen)
+        window->toggleFullScreen();
 
     bool cancelWhole = false;
     bool closed = true;
     bool held = false;
     QString notice;
     QVERIFY(duringARender(window, false, [&] {
-        cancelWhole = showsWhole(box->button, bar);
+        if (fromFullScreen)
+            QTest::keyClick(window, Qt::Key_Escape);
+        cancelWhole = QTest::qWaitFor([&] { return showsWhole(box->button, bar); });
         closed = bar->close() || !bar->isVisible();
         notice = window->statusBar()->currentMessage();
         held = bar->isFloating() == floating;
