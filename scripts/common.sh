@@ -36,17 +36,19 @@ build_tree() {
 }
 
 # Runs a command the way the tests expect: a private settings folder, Qt's
-# own dialogs, and a virtual display when there is none.
+# own dialogs, and a virtual X display of its own.
 with_test_environment() {
   local scratch
   scratch=$(mktemp -d)
   mkdir -p "$scratch/config" "$scratch/runtime"
   chmod 700 "$scratch/runtime"
   local status=0
-  local display=()
-  [ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
-  env LANG=C.UTF-8 XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
-      QT_QPA_PLATFORMTHEME= QTEST_DISABLE_STACK_DUMP=1 "${display[@]}" "$@" || status=$?
+  # Never the user's desktop, even when one is there: its window manager
+  # would place and focus the tests' windows, and they would take the
+  # user's keyboard.
+  env -u DISPLAY -u WAYLAND_DISPLAY LANG=C.UTF-8 QT_QPA_PLATFORM=xcb \
+      XDG_CONFIG_HOME="$scratch/config" XDG_RUNTIME_DIR="$scratch/runtime" \
+      QT_QPA_PLATFORMTHEME= QTEST_DISABLE_STACK_DUMP=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$@" || status=$?
   rm -rf "$scratch"
   return $status
 }
