@@ -105,7 +105,8 @@ public:
     // usable. Every action is switched off too, as its shortcut, menu entry
     // and toolbar button act whatever the widgets around them. While locked
     // the window's own keys do nothing but take Escape out of full screen,
-    // drops are refused, and the window refuses to close.
+    // drops are refused, the window refuses to close, and no toolbar moves,
+    // floats or closes; `keep` shows whole on its toolbar (makeRoomFor).
     // enableAllWidgets gives every widget and action that the lock switched
     // off back the state it had.
     void disableAllExcept(QWidget* keep);
@@ -250,6 +251,7 @@ private:
     QList<QPointer<QAction>> disabledActions;
     QList<QPointer<QToolBar>> immovableToolBars;
     QList<QPointer<QToolBar>> unfloatableToolBars;
+    // What makeRoomFor changed for the lock, to put back after it.
     QPointer<QWidget> keptThroughLock;
     QPointer<QToolBar> roomMadeIn;
     bool toolBarShownForLock = false;
