@@ -43,6 +43,7 @@ function(ramifex_add_bench name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
   ramifex_warnings(${name})
 endfunction()
 

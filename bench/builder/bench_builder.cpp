@@ -12,11 +12,11 @@
 #include "Ramifex/Parser/Tokenizer.h"
 #include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Math/Matrix4f.h"
+#include "support/PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,13 +55,6 @@ const Case cases[] = {
                              "node\n",
      2 * 20 + 1},
 };
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 std::unique_ptr<Ramifex::Model::RuleSet> parse(const QString& script)
 {
@@ -108,7 +101,7 @@ void runCase(const Case& c, double baseline)
     Ramifex::Model::Builder(&renderer, warmUp.get(), false).build();
     renderer.primitives = 0;
     renderer.checksum = 0;
-    const long rssBefore = peakRssKb();
+    const long rssBefore = peakMemoryKb();
     QElapsedTimer timer;
     timer.start();
     {
@@ -116,7 +109,7 @@ void runCase(const Case& c, double baseline)
         builder.build();
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    const long rssGrowthKb = peakRssKb() - rssBefore;
+    const long rssGrowthKb = peakMemoryKb() - rssBefore;
     const double perSecond = renderer.primitives / seconds;
     std::printf("%-24s %9lld primitives  %6.3f s  %10.0f primitives/s  (%.3f x baseline)  peak memory %6.1f MB",
                 c.name, renderer.primitives, seconds, perSecond, perSecond / baseline, rssGrowthKb / 1024.0);

@@ -21,6 +21,7 @@
 #include "Ramifex/Parser/Tokenizer.h"
 #include "Ramifex/Parser/VexelScriptParser.h"
 #include "VelmoraCore/Math/Matrix4f.h"
+#include "support/PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+
 
 #include <cmath>
 #include <cstdio>
@@ -42,13 +44,6 @@ using VelmoraCore::Math::Matrix4f;
 using VelmoraCore::Math::Vector3f;
 
 namespace {
-
-long peakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Processor seconds, user and system: on a loaded machine they stay closer
 // to the work done than the clock does.
@@ -191,7 +186,7 @@ int runCase(const QString& kind, long long count, int resolution)
     const QString path = folder.filePath("bench.obj");
     PrimitiveClass plain;
     Figures figures;
-    const long startKb = peakRssKb();
+    const long startKb = peakMemoryKb();
     const double startProcessor = processorSeconds();
     if (kind == "baseline") {
         figures = writeBaseline(path, count);
@@ -218,7 +213,7 @@ int runCase(const QString& kind, long long count, int resolution)
         figures.written = written.written;
     }
     std::printf("%.4f %.4f %lld %ld %ld %d %.4f\n", figures.buildSeconds, figures.writeSeconds,
-                static_cast<long long>(figures.bytes), peakRssKb(), startKb, figures.written ? 1 : 0,
+                static_cast<long long>(figures.bytes), peakMemoryKb(), startKb, figures.written ? 1 : 0,
                 processorSeconds() - startProcessor);
     return figures.written ? 0 : 1;
 }

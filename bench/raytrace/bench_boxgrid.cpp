@@ -12,10 +12,10 @@
 #include "VelmoraCore/GLEngine/Box.h"
 #include "VelmoraCore/GLEngine/EngineWidget.h"
 #include "VelmoraCore/GLEngine/RayTracer.h"
+#include "support/PeakMemory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,15 +35,9 @@ const int imageHeight = 120;
 // Boxes one unit wide, one unit apart.
 const float spacing = 2;
 
-// A line of /proc/self/status in MB, e.g. "VmHWM" (the peak) or "VmRSS".
-double statusMegabytes(const char* field)
+double peakMegabytes()
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QString("^%1:\\s+(\\d+) kB").arg(field), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+    return peakMemoryKb() / 1024.0;
 }
 
 void addBoxes(EngineWidget& viewer, bool row, int count)
@@ -72,7 +66,7 @@ int runCase(QApplication& app, bool row, int count)
     addBoxes(*viewer, row, count);
     viewer->setRaytracerCommands({{"samples", "1"}, {"ambient-occlusion-samples", "0"}});
     waitForPaint(app, *viewer);
-    const double sceneMegabytes = statusMegabytes("VmHWM");
+    const double sceneMegabytes = peakMegabytes();
 
     QElapsedTimer clock;
     clock.start();
@@ -82,7 +76,7 @@ int runCase(QApplication& app, bool row, int count)
         const double buildSeconds = clock.nsecsElapsed() / 1e9;
         image = tracer.calculateImage(imageWidth, imageHeight);
         const double totalSeconds = clock.nsecsElapsed() / 1e9;
-        const double peak = statusMegabytes("VmHWM");
+        const double peak = peakMegabytes();
         std::printf("%-5s %7d %10.3f %10.3f %10.0f %10.0f %s\n", row ? "row" : "cube", count, buildSeconds,
                     totalSeconds, peak, peak - sceneMegabytes, image.isNull() ? "(refused)" : "");
     }

@@ -11,6 +11,7 @@
 
 #include "Ramifex/Model/Rendering/Template.h"
 #include "VelmoraCore/Exceptions/Exception.h"
+#include "support/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@
 #include <functional>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -106,9 +106,7 @@ int readOne(const QString& path)
         outcome = e.getMessage().left(160);
     }
     const double ms = clock.nsecsElapsed() / 1e6;
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.0f %ld %s\n", ms, usage.ru_maxrss, qPrintable(outcome));
+    std::printf("%.0f %ld %s\n", ms, peakMemoryKb(), qPrintable(outcome));
     return 0;
 }
 

@@ -1427,20 +1427,15 @@ void MainWindow::makeRoomFor(QWidget* keep)
         insertToolBarBreak(bar);
         breakInsertedForLock = true;
     }
-    for (QAction* action : bar->actions()) {
-        if (bar->widgetForAction(action) == keep || !action->isVisible())
-            continue;
-        action->setVisible(false);
-        actionsHiddenForLock.append(action);
-    }
+    switchOff(
+        bar->actions(), actionsHiddenForLock,
+        [bar, keep](QAction* action) { return action->isVisible() && bar->widgetForAction(action) != keep; },
+        &QAction::setVisible);
 }
 
 void MainWindow::putBackToolBar()
 {
-    for (const QPointer<QAction>& action : actionsHiddenForLock)
-        if (action)
-            action->setVisible(true);
-    actionsHiddenForLock.clear();
+    switchOn(actionsHiddenForLock, &QAction::setVisible);
     if (roomMadeIn && breakInsertedForLock)
         removeToolBarBreak(roomMadeIn);
     if (roomMadeIn && toolBarShownForLock)

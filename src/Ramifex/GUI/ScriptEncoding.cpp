@@ -52,12 +52,10 @@ QString withLineFeeds(QString text)
 // where it does not decode.
 class CodeUnits {
 public:
-    explicit CodeUnits(const QByteArray& bytes)
+    // `codec`: the one the file's mark names.
+    explicit CodeUnits(const QByteArray& codec)
+        : width(codec.startsWith("UTF-32") ? 4 : codec.startsWith("UTF-16") ? 2 : 1), bigEndian(codec.endsWith("BE"))
     {
-        QTextCodec* const utf8 = QTextCodec::codecForName(ScriptEncoding::utf8);
-        const QByteArray codec = QTextCodec::codecForUtfText(bytes, utf8)->name();
-        width = codec.startsWith("UTF-32") ? 4 : codec.startsWith("UTF-16") ? 2 : 1;
-        bigEndian = codec.endsWith("BE");
     }
 
     // The bytes with CRLF and a lone carriage return each made a line feed,
@@ -92,8 +90,8 @@ private:
         return unit;
     }
 
-    int width;
-    bool bigEndian;
+    const int width;
+    const bool bigEndian;
 };
 
 } // namespace
@@ -121,7 +119,7 @@ ScriptEncoding::Decoded ScriptEncoding::decode(const QByteArray& bytes)
     // Taken from the characters, not from the bytes, as a byte 13 in UTF-16
     // or UTF-32 may belong to any character.
     text = withLineFeeds(text);
-    const bool savesAsRead = bytesOf(text, format) == CodeUnits(bytes).withLineFeeds(bytes);
+    const bool savesAsRead = bytesOf(text, format) == CodeUnits(codec->name()).withLineFeeds(bytes);
     return {text, format, savesAsRead};
 }
 

@@ -57,10 +57,6 @@ QString textOf(QFile& file, QString* failure)
 {
     // Never more than one byte past the bound, however large the file is
     // or grows while it is read.
-    if (file.size() > XmlDocumentLimits::maximumSize) {
-        *failure = tooLarge("bytes");
-        return QString();
-    }
     const QByteArray bytes = file.read(XmlDocumentLimits::maximumSize + 1);
     if (bytes.size() > XmlDocumentLimits::maximumSize) {
         *failure = tooLarge("bytes");

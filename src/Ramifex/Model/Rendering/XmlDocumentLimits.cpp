@@ -1,6 +1,7 @@
 #include "Ramifex/Model/Rendering/XmlDocumentLimits.h"
 
-#include <QRegularExpression>
+#include "Ramifex/Model/Rendering/XmlFileText.h"
+
 #include <QTextCodec>
 #include <QXmlDefaultHandler>
 #include <QXmlInputSource>
@@ -21,9 +22,7 @@ QT_WARNING_DISABLE_DEPRECATED
 // XML declaration names, else UTF-8.
 QTextCodec* writerCodec(const QString& declaration)
 {
-    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-    const QRegularExpressionMatch match = encoding.match(declaration);
-    const QString name = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    const QString name = XmlFileText::encodingNamedIn(QStringRef(&declaration));
     QTextCodec* codec = name.isEmpty() ? nullptr : QTextCodec::codecForName(name.toLatin1());
     return codec ? codec : QTextCodec::codecForName("UTF-8");
 }

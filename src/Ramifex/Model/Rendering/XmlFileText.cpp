@@ -39,24 +39,13 @@ int firstGuess(const QByteArray& bytes)
 }
 
 // The encoding named in the XML declaration at the start of `text`, or
-// nothing when there is none: the quoted value after the first "encoding"
-// before the first ">". Found in one pass, however the text goes on.
+// nothing when there is none. Found in one pass, however the text goes on.
 QString declaredEncoding(const QString& text)
 {
     if (!text.startsWith(QLatin1String("<?xml")))
         return QString();
     const int end = text.indexOf(QLatin1Char('>'));
-    const int name = end < 0 ? -1 : text.leftRef(end).indexOf(QLatin1String("encoding"));
-    if (name < 0)
-        return QString();
-    const auto isQuote = [&text](int i) { return text.at(i) == QLatin1Char('"') || text.at(i) == QLatin1Char('\''); };
-    int open = name;
-    while (open < end && !isQuote(open))
-        ++open;
-    int close = open + 1;
-    while (close < end && !isQuote(close))
-        ++close;
-    return close < end ? text.mid(open + 1, close - open - 1) : QString();
+    return end < 0 ? QString() : XmlFileText::encodingNamedIn(text.leftRef(end));
 }
 
 // The codec reads values past U+10FFFF as characters: each 32-bit unit, in
@@ -87,6 +76,24 @@ bool decodeWith(QTextCodec* codec, const QByteArray& bytes, QString* text)
 }
 
 } // namespace
+
+QString XmlFileText::encodingNamedIn(const QStringRef& declaration)
+{
+    const int name = declaration.indexOf(QLatin1String("encoding"));
+    if (name < 0)
+        return QString();
+    const auto isQuote = [&declaration](int i) {
+        return declaration.at(i) == QLatin1Char('"') || declaration.at(i) == QLatin1Char('\'');
+    };
+    const int end = declaration.size();
+    int open = name;
+    while (open < end && !isQuote(open))
+        ++open;
+    int close = open + 1;
+    while (close < end && !isQuote(close))
+        ++close;
+    return close < end ? declaration.mid(open + 1, close - open - 1).toString() : QString();
+}
 
 QString XmlFileText::decode(const QByteArray& bytes, QString* failure)
 {

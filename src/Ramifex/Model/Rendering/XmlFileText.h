@@ -18,6 +18,11 @@ public:
     // encoding that is unknown, or a declaration that does not read the
     // same in the encoding it names.
     static QString decode(const QByteArray& bytes, QString* failure);
+
+    // The encoding that an XML declaration names: the quoted value after
+    // "encoding" in `declaration`, the declaration's text with or without
+    // its "<?xml" and "?>". Empty when it names none.
+    static QString encodingNamedIn(const QStringRef& declaration);
 };
 
 } // namespace Rendering
