@@ -376,6 +376,11 @@ void TestScriptBuilder::templateRenderToFile_data()
     QTest::newRow("missing template") << "none.rendertemplate" << false << "false"
                                       << QStringList{starting, "W:Unable to open file: $MISC/none.rendertemplate (No such file or directory)", "I:next", oneFailed}
                                       << QByteArray("<unreadable>");
+    QTest::newRow("template that is a named pipe")
+        << "pipe.rendertemplate" << false << "false"
+        << QStringList{starting, "W:Unable to open file: $MISC/pipe.rendertemplate (not a regular file)", "I:next",
+                       oneFailed}
+        << QByteArray("<unreadable>");
 }
 
 void TestScriptBuilder::templateRenderToFile()
@@ -390,6 +395,8 @@ void TestScriptBuilder::templateRenderToFile()
     fixture.write("Misc/test.rendertemplate", "<template><primitive name=\"begin\"><![CDATA[{width}x{height}]]></primitive>"
                                               "<primitive name=\"box\"><![CDATA[ box]]></primitive>"
                                               "<primitive name=\"end\"><![CDATA[ end]]></primitive></template>");
+    const EndingPipe pipe(fixture.path("Misc/pipe.rendertemplate"));
+    QVERIFY(pipe.ok());
     const QString file = fixture.path("programs/scene.txt");
     if (exists)
         fixture.write("programs/scene.txt", "old");

@@ -501,6 +501,11 @@ void TestTemplate::boundsTheDocument_data()
             << "file" << paddedInAscii(encoding, doctype(large) + usesOfLarge) << false << reason << -1;
         QTest::newRow(qPrintable(QString("a declaration padded past 1 KB naming %1, then 200 levels").arg(encoding)))
             << "file" << paddedInAscii(encoding, nested(200)) << false << reason << -1;
+        // Typed, the text is what it is, whatever its declaration names.
+        QTest::newRow(qPrintable(QString("in the editor, padded naming %1, then an entity").arg(encoding)))
+            << "text" << paddedInAscii(encoding, doctype(large) + usesOfLarge) << false << refusedEntity("e") << 1;
+        QTest::newRow(qPrintable(QString("in the editor, padded naming %1, then 200 levels").arg(encoding)))
+            << "text" << paddedInAscii(encoding, nested(200)) << false << tooDeep << overDepth;
     }
     QTest::newRow("a UTF-16 file behind its padded declaration, then an entity")
         << "file" << "\xff\xfe" + encoded("UTF-16LE", paddedDeclaration("UTF-16") + doctype(large) + usesOfLarge)
